@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/RoundTable.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+namespace Linksmere::Data {
+
+class ProfileFile;
+
+// One entry of the in-memory course list: the name and the packed figures, the rating in
+// tenths in the upper 16 bits and the slope in the lower 16 bits.
+struct CourseEntry
+{
+    QString Name;
+    std::uint32_t Value = 0;
+
+    std::uint16_t RatingTenths() const { return static_cast<std::uint16_t>(Value >> 16); }
+    std::uint16_t Slope() const { return static_cast<std::uint16_t>(Value & 0xFFFFu); }
+    static std::uint32_t Pack(int ratingTenths, int slope);
+};
+
+// Course names sorted in the user's locale order without regard to case.
+class CourseList
+{
+public:
+    int Count() const { return static_cast<int>(Entries.size()); }
+    const CourseEntry& At(int index) const { return Entries.at(index); }
+    const QList<CourseEntry>& All() const { return Entries; }
+
+    // Index of the first entry whose name equals the given one without regard to case, or -1.
+    int FindCourse(const QString& name) const;
+    std::optional<Core::CourseFigures> Figures(const QString& name) const;
+    // Suits RoundTable::Build; the list must outlive the lookup.
+    Core::CourseLookup Lookup() const;
+
+    void Clear() { Entries.clear(); }
+    void Append(CourseEntry entry) { Entries.append(std::move(entry)); }
+    void Sort();
+
+private:
+    QList<CourseEntry> Entries;
+};
+
+// Sorts names in the user's locale order without regard to case.
+void SortNames(QStringList& names);
+// True when the two names are equal in the user's locale without regard to case.
+bool SameName(const QString& a, const QString& b);
+
+// The layout of Courses.ini: one section per course with the keys "Slope" and "Rating"
+// (tenths), both decimal integers.
+QStringList ReadCourseNames(const ProfileFile& courses); // sorted
+void LoadCourseList(const ProfileFile& courses, CourseList& list);
+// Writes both keys, "Slope" then "Rating", in one replacement of the file.
+void WriteCourse(ProfileFile& courses, const QString& name, int slope, int ratingTenths);
+void EraseCourse(ProfileFile& courses, const QString& name);
+
+} // namespace Linksmere::Data

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/RoundTable.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace Linksmere::Data {
+
+class ProfileFile;
+
+// The layout of Players.ini: one section per player, slot n's round under the keys
+// Round<n>Date, Round<n>Score and Round<n>Course.
+QStringList ReadPlayerNames(const ProfileFile& players);
+// Creates the player's empty section; an existing section and its rounds stay untouched.
+void AddPlayer(ProfileFile& players, const QString& name);
+void ErasePlayer(ProfileFile& players, const QString& name);
+
+// The round in slot n (1..20), or nothing when the slot is free (no date, or an empty one).
+std::optional<Core::StoredRound> ReadRound(const ProfileFile& players, const QString& name, int slot);
+// Every stored round of the player, in slot order.
+std::vector<Core::StoredRound> ReadRounds(const ProfileFile& players, const QString& name);
+// Writes the three keys of a slot in one replacement of the file.
+void WriteRound(ProfileFile& players, const QString& name, int slot, const QString& date, int score,
+                const QString& course);
+void DeleteRound(ProfileFile& players, const QString& name, int slot);
+
+} // namespace Linksmere::Data

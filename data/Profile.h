@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace Linksmere::Data {
+
+// A failed write to a profile file. The message is "Unable to write to %s" with the file
+// name as the profile object was given it.
+class WriteError : public std::runtime_error
+{
+public:
+    explicit WriteError(const QString& message);
+    const QString& Message() const { return Text; }
+
+private:
+    QString Text;
+};
+
+// The steps of a crash-safe save, for the testing seam below.
+enum class SaveStep
+{
+    CreateTemp,
+    WriteTemp,
+    FlushTemp,
+    Rename,
+    FlushDirectory,
+};
+
+// Testing seam: when set, the hook runs before each step of every save and a true result
+// makes that step fail as if the system had refused it. Pass nullptr to remove it.
+void SetSaveFaultHook(std::function<bool(SaveStep)> hook);
+
+// One change of a record; a list of them is written in one replacement of the file.
+struct ProfileEdit
+{
+    enum class Kind
+    {
+        Put,           // set Key to Value, creating section and key as needed
+        RemoveKey,     // remove Key from the section; the header stays
+        RemoveSection, // remove every section of that name with its lines
+        EnsureSection, // create the section, empty, when it does not exist
+    };
+    Kind What = Kind::Put;
+    QString Section;
+    QString Key;
+    QString Value;
+
+    static ProfileEdit Put(QString section, QString key, QString value);
+    static ProfileEdit RemoveKey(QString section, QString key);
+    static ProfileEdit RemoveSection(QString section);
+    static ProfileEdit EnsureSection(QString section);
+};
+
+// A profile (INI) file bound to one file name. There is no load or save step: every read
+// sees the file's current content and every write is in the file when the call returns.
+// Section and key names match without regard to case; blanks around names and values are
+// ignored; lines the program does not understand are kept as they are.
+class ProfileFile
+{
+public:
+    // A full path, or a bare file name resolved to the user's configuration directory.
+    explicit ProfileFile(QString fileName);
+    ~ProfileFile();
+    ProfileFile(const ProfileFile&) = delete;
+    ProfileFile& operator=(const ProfileFile&) = delete;
+
+    // The name as given at creation: used in error messages.
+    const QString& FileName() const { return GivenName; }
+    // The path the file is read from and written to.
+    const QString& Path() const { return ResolvedPath; }
+
+    // Every section header in file order, duplicates included.
+    QStringList ListSections() const;
+    bool SectionExists(const QString& section) const;
+    QString GetText(const QString& section, const QString& key, const QString& defaultText) const;
+    // The value read by the integer rule; the default when absent, empty or not an integer.
+    int GetNumber(const QString& section, const QString& key, int defaultValue) const;
+
+    void PutText(const QString& section, const QString& key, const QString& value);
+    void PutNumber(const QString& section, const QString& key, int value);
+    void RemoveKey(const QString& section, const QString& key);
+    void RemoveSection(const QString& section);
+
+    // Applies all edits to the file's current content and writes it in one replacement; on
+    // failure the file is left exactly as it was. Throws WriteError.
+    void Apply(const std::vector<ProfileEdit>& edits);
+
+private:
+    struct Cache;
+    const Cache& Current() const;
+
+    QString GivenName;
+    QString ResolvedPath;
+    mutable std::unique_ptr<Cache> State;
+};
+
+} // namespace Linksmere::Data

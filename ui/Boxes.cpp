@@ -1,0 +1,160 @@
+#include "Boxes.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+namespace Linksmere::Boxes {
+namespace {
+
+Recorder* ActiveRecorder = nullptr;
+
+const QString AppTitle = QStringLiteral("Linksmere");
+
+void CentreOnScreen(QWidget& box)
+{
+    box.adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect area = screen->availableGeometry();
+        QRect frame = box.frameGeometry();
+        frame.moveCenter(area.center());
+        box.move(frame.topLeft());
+    }
+}
+
+void Record(Kind kind, const QString& caption, const QString& text)
+{
+    ActiveRecorder->Boxes.append(Shown{kind, caption, text});
+}
+
+void ShowOkBox(QMessageBox::Icon icon, const QString& caption, const QString& text)
+{
+    QMessageBox box(icon, caption, text, QMessageBox::NoButton);
+    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    CentreOnScreen(box);
+    box.exec();
+}
+
+} // namespace
+
+Recorder::Recorder()
+{
+    ActiveRecorder = this;
+}
+
+Recorder::~Recorder()
+{
+    if (ActiveRecorder == this)
+        ActiveRecorder = nullptr;
+}
+
+int Recorder::Count(Kind kind) const
+{
+    int n = 0;
+    for (const Shown& s : Boxes)
+        n += s.What == kind ? 1 : 0;
+    return n;
+}
+
+void Recorder::Clear()
+{
+    Boxes.clear();
+    ConfirmAnswers.clear();
+    InputAnswers.clear();
+    Beeps = 0;
+}
+
+void ShowMessage(const QString& text)
+{
+    if (ActiveRecorder) {
+        Record(Kind::Plain, AppTitle, text);
+        return;
+    }
+    ShowOkBox(QMessageBox::NoIcon, AppTitle, text);
+}
+
+bool Confirm(const QString& text)
+{
+    const QString caption = QStringLiteral("Confirm");
+    if (ActiveRecorder) {
+        Record(Kind::Confirm, caption, text);
+        return !ActiveRecorder->ConfirmAnswers.isEmpty() && ActiveRecorder->ConfirmAnswers.takeFirst();
+    }
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton);
+    QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(no);
+    CentreOnScreen(box);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+void ShowError(const QString& text)
+{
+    const QString caption = QStringLiteral("Error");
+    if (ActiveRecorder) {
+        Record(Kind::Error, caption, text);
+        return;
+    }
+    ShowOkBox(QMessageBox::Critical, caption, text);
+}
+
+QString TopLevelText(const QString& message)
+{
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
+}
+
+void ShowTopLevelError(const QString& message)
+{
+    const QString text = TopLevelText(message);
+    if (ActiveRecorder) {
+        Record(Kind::TopLevelError, AppTitle, text);
+        return;
+    }
+    ShowOkBox(QMessageBox::Critical, AppTitle, text);
+}
+
+QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText)
+{
+    if (ActiveRecorder) {
+        Record(Kind::Input, caption, prompt);
+        if (ActiveRecorder->InputAnswers.isEmpty())
+            return defaultText;
+        std::optional<QString> answer = ActiveRecorder->InputAnswers.takeFirst();
+        return answer ? answer->left(255) : defaultText;
+    }
+    QInputDialog dialog;
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(defaultText);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Cancel"));
+    if (QLineEdit* edit = dialog.findChild<QLineEdit*>())
+        edit->setMaxLength(255);
+    CentreOnScreen(dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return defaultText;
+    return dialog.textValue();
+}
+
+void Beep()
+{
+    if (ActiveRecorder) {
+        ++ActiveRecorder->Beeps;
+        Record(Kind::Beep, QString(), QString());
+        return;
+    }
+    QApplication::beep();
+}
+
+} // namespace Linksmere::Boxes

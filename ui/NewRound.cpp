@@ -1,0 +1,1 @@
+#include "NewRound.h"

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <initializer_list>
+
+class QTableView;
+
+namespace Linksmere {
+namespace Data {
+class ProfileFile;
+}
+
+// Gives a table the string grid's look and feel: a fixed header row, no row header, grid
+// lines, rows 16 pixels high, whole-row selection of one row, columns the user can resize.
+void SetUpStringGrid(QTableView& grid);
+
+// A column's width as the layout settings file stores it.
+struct ColumnSetting
+{
+    const char* Key;
+    int Column;
+    int DefaultWidth;
+};
+
+// A width of 0 hides the column; any other width shows it at that width.
+void ApplyColumnWidth(QTableView& grid, int column, int width);
+// The column's width, 0 while it is hidden.
+int ColumnWidth(const QTableView& grid, int column);
+
+// Reads the widths in the order given, each applied at once; a missing or non-number value
+// gives the default.
+void ReadColumnWidths(const Data::ProfileFile& settings, QTableView& grid, const QString& section,
+                      std::initializer_list<ColumnSetting> columns);
+// Writes the current widths in the order given. Throws Data::WriteError.
+void WriteColumnWidths(Data::ProfileFile& settings, const QTableView& grid, const QString& section,
+                       std::initializer_list<ColumnSetting> columns);
+
+} // namespace Linksmere
