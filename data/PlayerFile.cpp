@@ -1,1 +1,79 @@
-// placeholder
+#include "PlayerFile.h"
+
+#include "Profile.h"
+
+namespace Linksmere::Data {
+namespace {
+
+QString DateKey(int slot)
+{
+    return QStringLiteral("Round%1Date").arg(slot);
+}
+
+QString ScoreKey(int slot)
+{
+    return QStringLiteral("Round%1Score").arg(slot);
+}
+
+QString CourseKey(int slot)
+{
+    return QStringLiteral("Round%1Course").arg(slot);
+}
+
+} // namespace
+
+QStringList ReadPlayerNames(const ProfileFile& players)
+{
+    return players.ListSections();
+}
+
+void AddPlayer(ProfileFile& players, const QString& name)
+{
+    players.Apply({ProfileEdit::EnsureSection(name)});
+}
+
+void ErasePlayer(ProfileFile& players, const QString& name)
+{
+    players.Apply({ProfileEdit::RemoveSection(name)});
+}
+
+std::optional<Core::StoredRound> ReadRound(const ProfileFile& players, const QString& name,
+                                           int slot)
+{
+    const QString date = players.GetText(name, DateKey(slot), QString());
+    if (date.isEmpty())
+        return std::nullopt;
+    Core::StoredRound round;
+    round.Slot = slot;
+    round.Date = date.toStdString();
+    round.Score = players.GetNumber(name, ScoreKey(slot), 0);
+    round.Course = players.GetText(name, CourseKey(slot), QString()).toStdString();
+    return round;
+}
+
+std::vector<Core::StoredRound> ReadRounds(const ProfileFile& players, const QString& name)
+{
+    std::vector<Core::StoredRound> rounds;
+    for (int slot = 1; slot <= Core::SlotCount; ++slot) {
+        if (std::optional<Core::StoredRound> round = ReadRound(players, name, slot))
+            rounds.push_back(std::move(*round));
+    }
+    return rounds;
+}
+
+void WriteRound(ProfileFile& players, const QString& name, int slot, const QString& date, int score,
+                const QString& course)
+{
+    players.Apply({ProfileEdit::Put(name, DateKey(slot), date),
+                   ProfileEdit::Put(name, ScoreKey(slot), QString::number(score)),
+                   ProfileEdit::Put(name, CourseKey(slot), course)});
+}
+
+void DeleteRound(ProfileFile& players, const QString& name, int slot)
+{
+    players.Apply({ProfileEdit::RemoveKey(name, DateKey(slot)),
+                   ProfileEdit::RemoveKey(name, ScoreKey(slot)),
+                   ProfileEdit::RemoveKey(name, CourseKey(slot))});
+}
+
+} // namespace Linksmere::Data

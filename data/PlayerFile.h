@@ -20,7 +20,8 @@ void AddPlayer(ProfileFile& players, const QString& name);
 void ErasePlayer(ProfileFile& players, const QString& name);
 
 // The round in slot n (1..20), or nothing when the slot is free (no date, or an empty one).
-std::optional<Core::StoredRound> ReadRound(const ProfileFile& players, const QString& name, int slot);
+std::optional<Core::StoredRound> ReadRound(const ProfileFile& players, const QString& name,
+                                           int slot);
 // Every stored round of the player, in slot order.
 std::vector<Core::StoredRound> ReadRounds(const ProfileFile& players, const QString& name);
 // Writes the three keys of a slot in one replacement of the file.

@@ -93,6 +93,7 @@ public:
     void Apply(const std::vector<ProfileEdit>& edits);
 
 private:
+    friend class ProfileEditor;
     struct Cache;
     const Cache& Current() const;
 
