@@ -1,0 +1,225 @@
+// Players.ini and Courses.ini: the records the program reads and writes.
+#include "data/CourseStore.h"
+#include "data/PlayerFile.h"
+#include "data/Profile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Linksmere;
+using namespace Linksmere::Data;
+
+class TestRecords : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir Dir;
+    QString Players;
+    QString Courses;
+
+    static QByteArray Read(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void Copy(const char* fixture, const QString& to)
+    {
+        QFile::remove(to);
+        QVERIFY(QFile::copy(QStringLiteral(LINKSMERE_FIXTURES "/") + QLatin1String(fixture), to));
+        QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(Dir.isValid());
+        Players = Dir.filePath("Players.ini");
+        Courses = Dir.filePath("Courses.ini");
+        Copy("players-odd.ini", Players);
+        Copy("courses.ini", Courses);
+        SetSaveFaultHook(nullptr);
+    }
+
+    void readRound_data()
+    {
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<bool>("used");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<int>("score");
+        QTest::addColumn<QString>("course");
+        QTest::newRow("stored round") << 1 << true << "2000-05-14" << 92 << "Pine Hollow";
+        QTest::newRow("empty date is a free slot") << 2 << false << "" << 0 << "";
+        QTest::newRow("score not an integer reads 0")
+            << 3 << true << "2000-06-02" << 0 << "Lakeside";
+        QTest::newRow("score missing reads 0") << 4 << true << "2000-06-09" << 0 << "Lakeside";
+        QTest::newRow("no keys at all") << 5 << false << "" << 0 << "";
+    }
+    void readRound()
+    {
+        QFETCH(int, slot);
+        QFETCH(bool, used);
+        QFETCH(QString, date);
+        QFETCH(int, score);
+        QFETCH(QString, course);
+        const ProfileFile ini(Players);
+        const std::optional<Core::StoredRound> round = ReadRound(ini, "Pat Doe", slot);
+        QCOMPARE(round.has_value(), used);
+        if (round) {
+            QCOMPARE(round->Slot, slot);
+            QCOMPARE(QString::fromStdString(round->Date), date);
+            QCOMPARE(round->Score, score);
+            QCOMPARE(QString::fromStdString(round->Course), course);
+        }
+    }
+
+    void slotTwentyOneAndUnknownKeysIgnored()
+    {
+        const ProfileFile ini(Players);
+        const std::vector<Core::StoredRound> rounds = ReadRounds(ini, "pat doe");
+        QCOMPARE(rounds.size(), 3u);
+        QCOMPARE(rounds.back().Slot, 4);
+    }
+
+    void roundWrittenIntoAFreeSlotOnly()
+    {
+        // Slot 2 is free although its score and course exist: they are overwritten, and
+        // nothing else in the file moves.
+        const QByteArray before = Read(Players);
+        ProfileFile ini(Players);
+        WriteRound(ini, "Pat Doe", 2, "2000-07-01", 85, "Pine Hollow");
+        QByteArray expected = before;
+        expected.replace("Round2Date=\nRound2Score=77\nRound2Course=Lakeside\n",
+                         "Round2Date=2000-07-01\nRound2Score=85\nRound2Course=Pine Hollow\n");
+        QCOMPARE(Read(Players), expected);
+
+        DeleteRound(ini, "Pat Doe", 2);
+        expected.replace("Round2Date=2000-07-01\nRound2Score=85\nRound2Course=Pine Hollow\n", "");
+        QCOMPARE(Read(Players), expected);
+        QVERIFY(Read(Players).contains("Round21Date=1999-01-01\nRound21Score=70\n"));
+    }
+
+    void newRoundInAnEmptySection()
+    {
+        ProfileFile ini(Players);
+        WriteRound(ini, "Sam", 1, "2001-01-02", 101, "Lakeside");
+        QVERIFY(Read(Players).endsWith(
+            "[Sam]\nRound1Date=2001-01-02\nRound1Score=101\nRound1Course=Lakeside\n"));
+    }
+
+    void failedRoundLeavesNoPart()
+    {
+        const QByteArray before = Read(Players);
+        ProfileFile ini(Players);
+        SetSaveFaultHook([](SaveStep s) { return s == SaveStep::Rename; });
+        QVERIFY_THROWS_EXCEPTION(WriteError, WriteRound(ini, "Pat Doe", 5, "2001-01-01", 90, "X"));
+        QVERIFY_THROWS_EXCEPTION(WriteError, DeleteRound(ini, "Pat Doe", 1));
+        SetSaveFaultHook(nullptr);
+        QCOMPARE(Read(Players), before);
+        QVERIFY(!ReadRound(ini, "Pat Doe", 5));
+        QVERIFY(ReadRound(ini, "Pat Doe", 1));
+    }
+
+    void players()
+    {
+        ProfileFile ini(Players);
+        const QByteArray before = Read(Players);
+        AddPlayer(ini, "PAT DOE"); // already there: its rounds stay
+        QCOMPARE(Read(Players), before);
+        AddPlayer(ini, "Lee");
+        QCOMPARE(Read(Players), before + "[Lee]\n");
+        QCOMPARE(ReadPlayerNames(ini), (QStringList{"Pat Doe", "Sam", "Lee"}));
+        ErasePlayer(ini, "pat doe");
+        QCOMPARE(ReadPlayerNames(ini), (QStringList{"Sam", "Lee"}));
+        QCOMPARE(Read(Players), QByteArray("; kept by hand\n[Sam]\n[Lee]\n"));
+    }
+
+    void courseList()
+    {
+        const ProfileFile ini(Courses);
+        CourseList list;
+        LoadCourseList(ini, list);
+        QStringList names;
+        for (const CourseEntry& e : list.All())
+            names.append(e.Name);
+        QCOMPARE(names, (QStringList{"apple valley", "Banana Ridge", "Lakeside", "Pine Hollow",
+                                     "Zenith"}));
+        struct Expected
+        {
+            const char* Name;
+            int Rating;
+            int Slope;
+        };
+        const Expected expected[] = {
+            {"apple valley", 715, 65535}, // a stored -1 keeps its low 16 bits
+            {"Banana Ridge", 700, 0},     // no slope
+            {"Lakeside", 0, 125},         // 72.0 is not an integer
+            {"Pine Hollow", 720, 113},    {"Zenith", 0, 70000 & 0xFFFF},
+        };
+        for (const Expected& e : expected) {
+            const int i = list.FindCourse(QString::fromLatin1(e.Name));
+            QVERIFY2(i >= 0, e.Name);
+            QCOMPARE(list.At(i).RatingTenths(), e.Rating);
+            QCOMPARE(list.At(i).Slope(), e.Slope);
+        }
+        QCOMPARE(ReadCourseNames(ini), names);
+    }
+
+    void findCourse_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("exact") << "Pine Hollow"
+                               << "Pine Hollow";
+        QTest::newRow("letter case ignored") << "pine HOLLOW"
+                                             << "Pine Hollow";
+        QTest::newRow("first entry") << "Apple Valley"
+                                     << "apple valley";
+        QTest::newRow("last entry") << "zenith"
+                                    << "Zenith";
+        QTest::newRow("missing") << "Pine"
+                                 << "";
+        QTest::newRow("accents count") << QString::fromUtf8("Lakesidé") << "";
+    }
+    void findCourse()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, found);
+        CourseList list;
+        LoadCourseList(ProfileFile(Courses), list);
+        const int i = list.FindCourse(name);
+        QCOMPARE(i >= 0 ? list.At(i).Name : QString(), found);
+        const std::optional<Core::CourseFigures> figures = list.Lookup()(name.toStdString());
+        QCOMPARE(figures.has_value(), !found.isEmpty());
+    }
+
+    void writeAndEraseCourse()
+    {
+        ProfileFile ini(Courses);
+        WriteCourse(ini, "PINE HOLLOW", 130, 745); // same name: figures replaced in place
+        WriteCourse(ini, "New Course", 113, 720);
+        QByteArray expected = QByteArray(
+            "[Pine Hollow]\nSlope=130\nRating=745\n[apple valley]\nSlope=-1\nRating=715\n"
+            "[Lakeside]\nSlope=125\nRating=72.0\n[Banana Ridge]\nRating=700\nSlope=0\n"
+            "[Zenith]\nSlope=70000\nRating=65536\n[New Course]\nSlope=113\nRating=720\n");
+        expected.replace("Rating=700\nSlope=0\n", "Rating=700\n");
+        QCOMPARE(Read(Courses), expected);
+        EraseCourse(ini, "lakeside");
+        CourseList list;
+        LoadCourseList(ini, list);
+        QCOMPARE(list.Count(), 5);
+        QCOMPARE(list.FindCourse("Lakeside"), -1);
+        QCOMPARE(list.At(list.FindCourse("pine hollow")).RatingTenths(), 745);
+    }
+
+    void sortNames()
+    {
+        QStringList names{"bob", "Alice", "alice b", "Émile", "Zed", "eve"};
+        SortNames(names);
+        QCOMPARE(names, (QStringList{"Alice", "alice b", "bob", "Émile", "eve", "Zed"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecords)
+#include "tst_records.moc"
