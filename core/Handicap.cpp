@@ -1,1 +1,78 @@
-// placeholder
+#include "Handicap.h"
+
+#include "Numbers.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace Linksmere::Core {
+
+int CompareDifferentials(int a, int b)
+{
+    if (a > b)
+        return 1;
+    if (a < b)
+        return -1;
+    return 0;
+}
+
+int DifferentialsUsed(int rounds)
+{
+    if (rounds < 5)
+        return 0;
+    if (rounds <= 16)
+        return (rounds - 3) / 2;
+    return std::min(rounds, SlotCount) - 10;
+}
+
+double IndexFromAverage(double average)
+{
+    // 0.96 is taken in extended precision; the product, the tenths and the index are doubles.
+    double index = static_cast<double>(static_cast<long double>(average) * 0.96L);
+    index = index * 10.0;
+    const auto cut = static_cast<long long>(index);
+    return static_cast<double>(cut) / 10.0;
+}
+
+HandicapSummary HandicapIndex::ComputeHandicap(const RoundTable& table,
+                                               std::string_view decimalSeparator)
+{
+    HandicapSummary summary;
+
+    // A round without a differential (course missing, slope 0) has no value to give, so it
+    // is left out rather than letting a value from an earlier table stand in for it.
+    std::vector<int> differentials;
+    for (const RoundRow& row : table.AllRows()) {
+        if (!row.HasRound())
+            break;
+        if (row.HasDifferential)
+            differentials.push_back(row.Differential);
+    }
+
+    const int used = DifferentialsUsed(static_cast<int>(differentials.size()));
+    if (used == 0) {
+        summary.HandicapText = "Not enough rounds (5 minimum)";
+        return summary;
+    }
+
+    std::sort(differentials.begin(), differentials.end(),
+              [](int a, int b) { return CompareDifferentials(a, b) < 0; });
+    int sum = 0;
+    for (int i = 0; i < used; ++i)
+        sum += differentials[static_cast<std::size_t>(i)];
+
+    const double average = static_cast<double>(sum / 10.0) / used;
+    const double index = IndexFromAverage(average);
+    Handicap = index;
+
+    summary.InfoText1 = "Number of Scores Used: " + std::to_string(used);
+    summary.InfoText2 = "Average: " + FormatOneDecimal(average, decimalSeparator);
+    summary.HandicapText = "USGA Handicap: " + FormatOneDecimal(index, decimalSeparator);
+    summary.Computed = true;
+    summary.Used = used;
+    summary.Average = average;
+    summary.Index = index;
+    return summary;
+}
+
+} // namespace Linksmere::Core

@@ -1,1 +1,147 @@
-// placeholder
+#include "Numbers.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace Linksmere::Core {
+
+namespace {
+
+constexpr int SignificantDigits = 18;
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+std::string FormatOneDecimal(long double value, std::string_view decimalSeparator)
+{
+    if (!std::isfinite(value)) {
+        if (std::isnan(value))
+            return "NAN";
+        return value < 0 ? "-INF" : "INF";
+    }
+
+    // "-d.ddddddddddddddddde+XXXX": the value's first 18 significant digits and its exponent.
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*Le", SignificantDigits - 1, value);
+    const std::string_view text(buffer);
+
+    const bool negative = text.front() == '-';
+    std::string digits;
+    std::size_t pos = negative ? 1 : 0;
+    for (; pos < text.size() && text[pos] != 'e'; ++pos) {
+        if (text[pos] >= '0' && text[pos] <= '9')
+            digits += text[pos];
+    }
+    const int exponent = std::atoi(buffer + pos + 1);
+
+    // Digit k of the text weighs 10^(exponent - k); the tenths digit is k = exponent + 1.
+    const long long keep = static_cast<long long>(exponent) + 2;
+    std::string tenths; // the value in tenths, as decimal digits
+    int roundDigit = 0;
+    if (keep > 0) {
+        const auto count = static_cast<std::size_t>(keep);
+        if (count <= digits.size()) {
+            tenths = digits.substr(0, count);
+            if (count < digits.size())
+                roundDigit = digits[count] - '0';
+        } else {
+            tenths = digits + std::string(count - digits.size(), '0');
+        }
+    } else if (keep == 0) {
+        roundDigit = digits.front() - '0';
+    }
+
+    if (roundDigit >= 5) {
+        std::size_t i = tenths.size();
+        while (i > 0 && tenths[i - 1] == '9') {
+            tenths[i - 1] = '0';
+            --i;
+        }
+        if (i == 0)
+            tenths.insert(tenths.begin(), '1');
+        else
+            ++tenths[i - 1];
+    }
+
+    const auto firstNonZero = tenths.find_first_not_of('0');
+    if (firstNonZero == std::string::npos)
+        return "0" + std::string(decimalSeparator) + "0";
+    tenths.erase(0, firstNonZero);
+    if (tenths.size() < 2)
+        tenths.insert(tenths.begin(), '0');
+
+    std::string result;
+    if (negative)
+        result += '-';
+    result.append(tenths, 0, tenths.size() - 1);
+    result += decimalSeparator;
+    result += tenths.back();
+    return result;
+}
+
+std::optional<std::int32_t> ParseInteger(std::string_view text)
+{
+    std::size_t pos = 0;
+    while (pos < text.size() && IsBlank(text[pos]))
+        ++pos;
+    text.remove_prefix(pos);
+    if (text.empty())
+        return std::nullopt;
+
+    std::size_t prefix = 0;
+    if (text[0] == '$' || text[0] == 'x' || text[0] == 'X')
+        prefix = 1;
+    else if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        prefix = 2;
+
+    if (prefix > 0) {
+        text.remove_prefix(prefix);
+        if (text.empty() || text.size() > 8)
+            return std::nullopt;
+        std::uint32_t value = 0;
+        for (const char c : text) {
+            const int digit = HexValue(c);
+            if (digit < 0)
+                return std::nullopt;
+            value = value * 16 + static_cast<std::uint32_t>(digit);
+        }
+        // 80000000 and up stand for the negative values of the same bits.
+        return static_cast<std::int32_t>(value);
+    }
+
+    bool negative = false;
+    if (text[0] == '+' || text[0] == '-') {
+        negative = text[0] == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty())
+        return std::nullopt;
+    const std::int64_t limit = negative ? std::int64_t{2147483648} : std::int64_t{2147483647};
+    std::int64_t magnitude = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        magnitude = magnitude * 10 + (c - '0');
+        if (magnitude > limit)
+            return std::nullopt;
+    }
+    return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+}
+
+} // namespace Linksmere::Core

@@ -1,0 +1,286 @@
+// Speed of the data files at roster sizes far beyond a club's: a player switch, listing the
+// players and writing one round, against a reader that parses the whole file on every read
+// and against the bare cost of replacing the file once.
+#include "core/Handicap.h"
+#include "core/RoundTable.h"
+#include "data/CourseStore.h"
+#include "data/PlayerFile.h"
+#include "data/Profile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Linksmere;
+
+namespace {
+
+constexpr int CourseCount = 500;
+
+QString CourseName(int i)
+{
+    return QStringLiteral("Course number %1 Golf Club").arg(i);
+}
+
+QString PlayerName(int i)
+{
+    return QStringLiteral("Player %1 Surname").arg(i, 5, 10, QLatin1Char('0'));
+}
+
+void AgeFile(const QString& path)
+{
+    // Files written in an earlier session: older than the freshness window.
+    const timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), old, 0);
+}
+
+struct Roster
+{
+    QTemporaryDir Dir;
+    QString Players;
+    QString Courses;
+    int Count = 0;
+
+    explicit Roster(int players) : Count(players)
+    {
+        Players = Dir.filePath(QStringLiteral("Players.ini"));
+        Courses = Dir.filePath(QStringLiteral("Courses.ini"));
+        QByteArray courses;
+        for (int c = 0; c < CourseCount; ++c)
+            courses += '[' + CourseName(c).toUtf8() +
+                       "]\nSlope=" + QByteArray::number(100 + c % 50) +
+                       "\nRating=" + QByteArray::number(680 + c % 60) + '\n';
+        QByteArray text;
+        text.reserve(players * 1400);
+        for (int p = 0; p < players; ++p) {
+            text += '[' + PlayerName(p).toUtf8() + "]\n";
+            for (int s = 1; s <= Core::SlotCount; ++s) {
+                const QByteArray n = QByteArray::number(s);
+                text += "Round" + n + "Date=20" + QByteArray::number(10 + s % 10) + "-0" +
+                        QByteArray::number(1 + s % 9) + "-1" + QByteArray::number(s % 10) + '\n';
+                text += "Round" + n + "Score=" + QByteArray::number(75 + (p + s) % 30) + '\n';
+                text +=
+                    "Round" + n + "Course=" + CourseName((p * 7 + s) % CourseCount).toUtf8() + '\n';
+            }
+        }
+        Write(Courses, courses);
+        Write(Players, text);
+    }
+
+    static void Write(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        f.close();
+        AgeFile(path);
+    }
+};
+
+// The whole file read and parsed again for every single value.
+class NaiveProfile
+{
+public:
+    explicit NaiveProfile(QString path) : Path(std::move(path)) {}
+
+    QString GetText(const QString& section, const QString& key, const QString& def) const
+    {
+        QFile f(Path);
+        if (!f.open(QIODevice::ReadOnly))
+            return def;
+        const QByteArray all = f.readAll();
+        QMap<QString, QMap<QString, QString>> parsed;
+        QString current;
+        bool inSection = false;
+        for (const QByteArray& raw : all.split('\n')) {
+            const QString line = QString::fromUtf8(raw).trimmed();
+            if (line.startsWith(u'[')) {
+                current = line.mid(1, line.lastIndexOf(u']') - 1).trimmed().toCaseFolded();
+                inSection = true;
+                parsed[current];
+            } else if (inSection && !line.startsWith(u';')) {
+                const qsizetype eq = line.indexOf(u'=');
+                if (eq >= 0) {
+                    auto& entries = parsed[current];
+                    const QString k = line.left(eq).trimmed().toCaseFolded();
+                    if (!entries.contains(k))
+                        entries.insert(k, line.mid(eq + 1).trimmed());
+                }
+            }
+        }
+        const auto s = parsed.constFind(section.toCaseFolded());
+        if (s == parsed.constEnd())
+            return def;
+        return s->value(key.toCaseFolded(), def);
+    }
+
+private:
+    QString Path;
+};
+
+Roster& RosterOf(int players)
+{
+    static std::map<int, std::unique_ptr<Roster>> rosters;
+    auto& r = rosters[players];
+    if (!r)
+        r = std::make_unique<Roster>(players);
+    return *r;
+}
+
+void Switch(const Data::ProfileFile& players, const Data::CourseList& courses, const QString& name,
+            Core::HandicapIndex& index)
+{
+    Core::RoundTable table;
+    table.Build(Data::ReadRounds(players, name), courses.Lookup());
+    benchmark::DoNotOptimize(index.ComputeHandicap(table));
+}
+
+void BM_PlayerSwitch(benchmark::State& state)
+{
+    Roster& roster = RosterOf(static_cast<int>(state.range(0)));
+    const Data::ProfileFile players(roster.Players);
+    const Data::ProfileFile courseFile(roster.Courses);
+    Data::CourseList courses;
+    Data::LoadCourseList(courseFile, courses);
+    Core::HandicapIndex index;
+    players.ListSections(); // parsed once, as the window does at start-up
+    int i = 0;
+    for (auto _ : state) {
+        Switch(players, courses, PlayerName(i), index);
+        i = (i + 7919) % roster.Count;
+    }
+}
+BENCHMARK(BM_PlayerSwitch)->Arg(10)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_NaivePlayerSwitch(benchmark::State& state)
+{
+    Roster& roster = RosterOf(static_cast<int>(state.range(0)));
+    const NaiveProfile players(roster.Players);
+    const Data::ProfileFile courseFile(roster.Courses);
+    Data::CourseList courses;
+    Data::LoadCourseList(courseFile, courses);
+    Core::HandicapIndex index;
+    int i = 0;
+    for (auto _ : state) {
+        const QString name = PlayerName(i);
+        std::vector<Core::StoredRound> rounds;
+        for (int slot = 1; slot <= Core::SlotCount; ++slot) {
+            const QString date = players.GetText(name, QStringLiteral("Round%1Date").arg(slot), {});
+            if (date.isEmpty())
+                continue;
+            const QString score =
+                players.GetText(name, QStringLiteral("Round%1Score").arg(slot), {});
+            const QString course =
+                players.GetText(name, QStringLiteral("Round%1Course").arg(slot), {});
+            rounds.push_back({slot, date.toStdString(), score.toInt(), course.toStdString()});
+        }
+        Core::RoundTable table;
+        table.Build(rounds, courses.Lookup());
+        benchmark::DoNotOptimize(index.ComputeHandicap(table));
+        i = (i + 7919) % roster.Count;
+    }
+}
+BENCHMARK(BM_NaivePlayerSwitch)->Arg(10000)->Unit(benchmark::kMicrosecond)->Iterations(3);
+
+void BM_ListPlayers(benchmark::State& state)
+{
+    Roster& roster = RosterOf(static_cast<int>(state.range(0)));
+    const Data::ProfileFile players(roster.Players);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Data::ReadPlayerNames(players));
+}
+BENCHMARK(BM_ListPlayers)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_WriteRound(benchmark::State& state)
+{
+    Roster& roster = RosterOf(static_cast<int>(state.range(0)));
+    Data::ProfileFile players(roster.Players);
+    int i = 0;
+    for (auto _ : state) {
+        Data::WriteRound(players, PlayerName((i * 31) % roster.Count), 1 + i % Core::SlotCount,
+                         QStringLiteral("2026-12-%1").arg(10 + i % 20), 70 + i % 40,
+                         CourseName(i % CourseCount));
+        ++i;
+    }
+    AgeFile(roster.Players);
+}
+BENCHMARK(BM_WriteRound)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The floor for any crash-safe write: the file's bytes once to a temporary file, flushed,
+// renamed over the file.
+void BM_ReplaceFileOnce(benchmark::State& state)
+{
+    Roster& roster = RosterOf(static_cast<int>(state.range(0)));
+    QFile in(roster.Players);
+    in.open(QIODevice::ReadOnly);
+    const QByteArray bytes = in.readAll();
+    const QByteArray target = QFile::encodeName(roster.Dir.filePath(QStringLiteral("Copy.ini")));
+    const QByteArray temp = target + ".tmp";
+    for (auto _ : state) {
+        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        benchmark::DoNotOptimize(::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())));
+        ::fsync(fd);
+        ::close(fd);
+        ::rename(temp.constData(), target.constData());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_ReplaceFileOnce)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Collects each benchmark's time so the targets can be checked as ratios of one run.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    std::map<std::string, double> Times; // real time per iteration, nanoseconds
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            Times[r.benchmark_name()] = r.GetAdjustedRealTime() *
+                                        benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
+                                        benchmark::GetTimeUnitMultiplier(r.time_unit);
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    auto t = [&](const char* name) {
+        const auto it = reporter.Times.find(name);
+        return it == reporter.Times.end() ? 0.0 : it->second;
+    };
+    const double fast = t("BM_PlayerSwitch/10000");
+    const double small = t("BM_PlayerSwitch/10");
+    const double naive = t("BM_NaivePlayerSwitch/10000/iterations:3");
+    const double write = t("BM_WriteRound/10000");
+    const double floor = t("BM_ReplaceFileOnce/10000");
+    if (fast <= 0 || small <= 0 || naive <= 0 || write <= 0 || floor <= 0)
+        return 0; // a filtered run: no ratios to check
+    int failed = 0;
+    auto check = [&](const char* what, double ratio, bool met) {
+        std::printf("%-58s %10.1f  %s\n", what, ratio, met ? "met" : "NOT MET");
+        failed += met ? 0 : 1;
+    };
+    std::printf("\nTargets\n");
+    check("naive switch / player switch at 10,000 players (>= 100)", naive / fast,
+          naive / fast >= 100);
+    check("player switch 10,000 / 10 players (<= 3)", fast / small, fast / small <= 3);
+    check("write one round / replace the file once (<= 3)", write / floor, write / floor <= 3);
+    return failed == 0 ? 0 : 1;
+}
