@@ -202,6 +202,19 @@ ReadResult ReadFile(const QString& path, const FileStamp* known, const QByteArra
     unchanged = false;
     ReadResult result;
     const QByteArray native = QFile::encodeName(path);
+    if (known) {
+        // The common case needs no open: an unchanged stamp outside the freshness window.
+        struct stat st
+        {
+        };
+        if (::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+            *known == FileStamp::Of(st) && OlderThanWindow(st.st_mtim)) {
+            result.Exists = true;
+            result.Stamp = *known;
+            unchanged = true;
+            return result;
+        }
+    }
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return result;

@@ -78,6 +78,11 @@ namespace Detail {
 
 QString FollowLinks(const QString& path)
 {
+    struct stat st
+    {
+    };
+    if (::lstat(Native(path).constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
     QString current = QFileInfo(path).absoluteFilePath();
     for (int depth = 0; depth < 40; ++depth) {
         const QFileInfo info(current);
