@@ -1,12 +1,374 @@
 #include "Report.h"
 
+#include "core/Numbers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPen>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QTextBoundaryFinder>
+#include <QToolBar>
+
+#include <algorithm>
+
 namespace Linksmere {
 
 TReportForm* ReportForm = nullptr;
 
-TReportForm::TReportForm(QWidget* parent) : QWidget(parent) {}
+namespace {
+
+// The page is designed in report pixels of 1/96 inch from the paper's top left corner.
+constexpr double ReportDpi = 96.0;
+constexpr double PointsPerInch = 72.0;
+// Text inside a frame keeps clear of the frame line.
+constexpr double FrameInset = 2.0;
+// The PDF is written at the resolution of a good printer; the page itself is resolution-free.
+constexpr int PdfResolution = 1200;
+
+enum class FontKind
+{
+    Title,     // Times New Roman 20
+    Caption,   // Times New Roman 12 bold
+    Value,     // Times New Roman 12
+    Header,    // Courier New 10 bold
+    RoundLine, // Courier New 10
+};
+
+QFont ReportFont(FontKind kind)
+{
+    const bool serif =
+        kind == FontKind::Title || kind == FontKind::Caption || kind == FontKind::Value;
+    QFont font(serif ? QStringLiteral("Times New Roman") : QStringLiteral("Courier New"));
+    font.setStyleHint(serif ? QFont::Serif : QFont::TypeWriter);
+    font.setPointSizeF(kind == FontKind::Title ? 20.0 : serif ? 12.0 : 10.0);
+    font.setBold(kind == FontKind::Caption || kind == FontKind::Header);
+    return font;
+}
+
+struct Element
+{
+    QRectF Place; // report pixels
+    FontKind Font;
+    bool AutoSize; // sized to its text rather than to Place
+    bool Framed;
+};
+
+const Element TitleLabel{{128, 64, 506, 32}, FontKind::Title, true, false};
+const Element GolferNameLabel{{128, 123, 88, 20}, FontKind::Caption, true, false};
+const Element PlayerLabel{{248, 123, 449, 25}, FontKind::Value, false, false};
+const Element HandicapCaptionLabel{{128, 156, 111, 20}, FontKind::Caption, true, false};
+const Element HandicapLabel{{248, 156, 105, 25}, FontKind::Value, false, false};
+const Element DatePrintedLabel{{128, 189, 86, 20}, FontKind::Caption, true, false};
+const Element DatePrintedField{{248, 189, 265, 25}, FontKind::Value, false, false};
+const Element RoundsCaptionLabel{{128, 224, 52, 20}, FontKind::Caption, true, false};
+const Element RoundLabel{{248, 225, 481, 21}, FontKind::Header, false, true};
+const Element RoundsMemo{{248, 248, 481, 347}, FontKind::RoundLine, false, true};
+const QRectF DetailBand{48, 48, 720, 40};
+
+// Report pixels to device pixels, wherever the device puts the painter's origin.
+struct PageMapping
+{
+    double ScaleX = 1.0;
+    double ScaleY = 1.0;
+    QPointF Origin;
+
+    QRectF Map(const QRectF& place) const
+    {
+        return {Origin.x() + place.x() * ScaleX, Origin.y() + place.y() * ScaleY,
+                place.width() * ScaleX, place.height() * ScaleY};
+    }
+};
+
+PageMapping MappingFor(const QPagedPaintDevice& device)
+{
+    PageMapping mapping;
+    const double dpiX = device.logicalDpiX();
+    const double dpiY = device.logicalDpiY();
+    mapping.ScaleX = dpiX / ReportDpi;
+    mapping.ScaleY = dpiY / ReportDpi;
+    // The painter starts at the corner of the paint rectangle: the paper's corner in full-page
+    // mode, the margins' corner otherwise.
+    const QRectF paint = device.pageLayout().paintRect(QPageLayout::Point);
+    mapping.Origin =
+        QPointF(-paint.left() * dpiX / PointsPerInch, -paint.top() * dpiY / PointsPerInch);
+    return mapping;
+}
+
+void DrawElement(QPainter& painter, const PageMapping& mapping, const Element& element,
+                 const QStringList& lines)
+{
+    // Setting the font on the painter resolves its point size at the device's resolution.
+    painter.setFont(ReportFont(element.Font));
+    const QFontMetricsF metrics(painter.font(), painter.device());
+
+    QRectF box = mapping.Map(element.Place);
+    if (element.AutoSize) {
+        qreal width = 0;
+        for (const QString& line : lines)
+            width = std::max(width, metrics.horizontalAdvance(line));
+        box.setSize(QSizeF(width, metrics.height() * static_cast<qreal>(lines.size())));
+    }
+    painter.fillRect(box, Qt::white);
+
+    QRectF textBox = box;
+    if (element.Framed) {
+        QPen pen(Qt::black);
+        pen.setWidthF(mapping.ScaleX);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        const qreal half = pen.widthF() / 2;
+        painter.drawRect(box.adjusted(half, half, -half, -half));
+        textBox = box.adjusted(FrameInset * mapping.ScaleX, FrameInset * mapping.ScaleY,
+                               -FrameInset * mapping.ScaleX, -FrameInset * mapping.ScaleY);
+    }
+
+    painter.save();
+    painter.setClipRect(textBox);
+    painter.setPen(Qt::black);
+    qreal baseline = textBox.top() + metrics.ascent();
+    for (const QString& line : lines) {
+        painter.drawText(QPointF(textBox.left(), baseline), line);
+        baseline += metrics.lineSpacing();
+    }
+    painter.restore();
+}
+
+// One field of the line format: cut to `width` characters, padded with blanks.
+QString Field(const QString& text, int width, bool leftAligned)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    qsizetype end = 0;
+    while (count < width && end < text.size()) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0)
+            break;
+        end = next;
+        ++count;
+    }
+    const QString cut = text.left(end);
+    const QString padding(width - count, QLatin1Char(' '));
+    return leftAligned ? cut + padding : padding + cut;
+}
+
+QPageLayout ReportPageLayout()
+{
+    QPageLayout layout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                       QMarginsF(0.5, 0.5, 0.5, 0.5), QPageLayout::Inch);
+    layout.setMode(QPageLayout::FullPageMode);
+    return layout;
+}
+
+void ShowErrorBox(const QString& text)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    box.setDefaultButton(box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));
+    box.exec();
+}
+
+} // namespace
+
+QString ReportLine(const QString& date, const QString& score, const QString& course,
+                   const QString& rating, const QString& slope)
+{
+    return Field(date, 10, true) % QLatin1Char(' ') % Field(score, 5, false) % QLatin1String("  ") %
+           Field(course, 20, true) % QLatin1String("  ") % Field(rating, 6, false) %
+           QLatin1String("  ") % Field(slope, 6, false);
+}
+
+QString ReportDateTime(const QDateTime& when)
+{
+    QString text = when.date().toString(u"yyyy-MM-dd");
+    if (when.time() != QTime(0, 0))
+        text += QLatin1Char(' ') + QLocale().toString(when.time(), QLocale::LongFormat);
+    return text;
+}
+
+ReportPage FillReportPage(const ReportContent& content, const QDateTime& when)
+{
+    ReportPage page;
+    page.PlayerLabel = content.PlayerName;
+    page.HandicapLabel = QString::fromStdString(
+        Core::FormatOneDecimal(content.Handicap, QLocale().decimalPoint().toStdString()));
+    page.DatePrinted = ReportDateTime(when);
+    page.RoundLabel =
+        ReportLine(QStringLiteral("Date"), QStringLiteral("Score"), QStringLiteral("Course"),
+                   QStringLiteral("Rating"), QStringLiteral("Slope"));
+    for (int row = 0; row < ReportRoundLines; ++row) {
+        const ReportRow round = row < content.Rows.size() ? content.Rows.at(row) : ReportRow{};
+        page.RoundsMemo.append(
+            ReportLine(round.Date, round.Score, round.Course, round.Rating, round.Slope));
+    }
+    return page;
+}
+
+void SetUpReportPrinter(QPrinter& printer)
+{
+    printer.setPageLayout(ReportPageLayout());
+    printer.setFullPage(true);
+    printer.setDocName(ReportTitle);
+}
+
+bool PaintReport(QPagedPaintDevice& device, const ReportPage& page)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    const PageMapping mapping = MappingFor(device);
+
+    // The empty band prints first; the page's own elements print over it.
+    painter.fillRect(mapping.Map(DetailBand), Qt::white);
+
+    DrawElement(painter, mapping, TitleLabel, {QStringLiteral("Quillmoor Software's Linksmere")});
+    DrawElement(painter, mapping, GolferNameLabel, {QStringLiteral("Golfer Name")});
+    DrawElement(painter, mapping, PlayerLabel, {page.PlayerLabel});
+    DrawElement(painter, mapping, HandicapCaptionLabel, {QStringLiteral("USGA Handicap")});
+    DrawElement(painter, mapping, HandicapLabel, {page.HandicapLabel});
+    DrawElement(painter, mapping, DatePrintedLabel, {QStringLiteral("Date Printed")});
+    DrawElement(painter, mapping, DatePrintedField, {page.DatePrinted});
+    DrawElement(painter, mapping, RoundsCaptionLabel, {QStringLiteral("Rounds")});
+    DrawElement(painter, mapping, RoundLabel, {page.RoundLabel});
+    DrawElement(painter, mapping, RoundsMemo, page.RoundsMemo);
+    return painter.end();
+}
+
+bool WriteReportPdf(const QString& fileName, const ReportPage& page, QString* errorText)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (errorText)
+            *errorText = file.errorString();
+        return false;
+    }
+    bool painted = false;
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(PdfResolution);
+        writer.setPageLayout(ReportPageLayout());
+        writer.setTitle(ReportTitle);
+        writer.setCreator(QStringLiteral("Linksmere"));
+        painted = PaintReport(writer, page);
+    }
+    if (!painted) {
+        file.cancelWriting();
+        if (errorText)
+            *errorText = QStringLiteral("The page could not be drawn.");
+        return false;
+    }
+    if (!file.commit()) {
+        if (errorText)
+            *errorText = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+TReportForm::TReportForm(QWidget* parent)
+    : QWidget(parent), Clock([] { return QDateTime::currentDateTime(); }), ShowError(ShowErrorBox)
+{}
+
 TReportForm::~TReportForm() = default;
 
-void TReportForm::Preview() {}
+void TReportForm::QuickRepBeforePrint()
+{
+    const ReportContent content = Source ? Source() : ReportContent{};
+    Page = FillReportPage(content, Clock ? Clock() : QDateTime::currentDateTime());
+}
+
+void TReportForm::Preview()
+{
+    if (PreviewDialog) {
+        PreviewDialog->raise();
+        PreviewDialog->activateWindow();
+        return;
+    }
+
+    if (!Printer)
+        Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    SetUpReportPrinter(*Printer);
+
+    // No parent and no modality: the main window stays usable while the preview is open, and
+    // closing the main window still ends the program (and with it this loop).
+    const std::unique_ptr<QPrintPreviewDialog> dialog =
+        std::make_unique<QPrintPreviewDialog>(Printer.get());
+    PreviewDialog = dialog.get();
+    dialog->setWindowTitle(ReportTitle);
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->setAttribute(Qt::WA_QuitOnClose, false);
+    connect(dialog.get(), &QPrintPreviewDialog::paintRequested, this,
+            &TReportForm::PreviewPaintRequested);
+
+    if (QToolBar* toolBar = dialog->findChild<QToolBar*>()) {
+        toolBar->addSeparator();
+        QAction* saveAction =
+            toolBar->addAction(dialog->style()->standardIcon(QStyle::SP_DialogSaveButton),
+                               QStringLiteral("Save as PDF..."));
+        saveAction->setToolTip(QStringLiteral("Save the report as a PDF file"));
+        connect(saveAction, &QAction::triggered, this, &TReportForm::SaveAsPdfActionTriggered);
+    }
+
+    // A usable size for when the user restores the window from maximized.
+    if (const QScreen* shownOn = dialog->screen())
+        dialog->resize(shownOn->availableGeometry().size() * 4 / 5);
+
+    QEventLoop loop;
+    connect(dialog.get(), &QDialog::finished, &loop, &QEventLoop::quit);
+    dialog->showMaximized();
+    loop.exec();
+}
+
+bool TReportForm::SaveAsPdf(const QString& fileName)
+{
+    QuickRepBeforePrint();
+    QString reason;
+    if (WriteReportPdf(fileName, Page, &reason))
+        return true;
+    QString message =
+        QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(fileName));
+    if (!reason.isEmpty())
+        message += QLatin1Char('\n') + reason;
+    if (ShowError)
+        ShowError(message);
+    return false;
+}
+
+void TReportForm::PreviewPaintRequested(QPrinter* printer)
+{
+    // Every generation, the preview's and each print's, shows the main window as it is now.
+    QuickRepBeforePrint();
+    if (!PaintReport(*printer, Page) && ShowError)
+        ShowError(QStringLiteral("Unable to print the report."));
+}
+
+void TReportForm::SaveAsPdfActionTriggered()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QFileDialog fileDialog(PreviewDialog, QStringLiteral("Save as PDF"),
+                           QDir(folder).filePath(ReportTitle + QStringLiteral(".pdf")),
+                           QStringLiteral("PDF files (*.pdf)"));
+    fileDialog.setAcceptMode(QFileDialog::AcceptSave);
+    fileDialog.setFileMode(QFileDialog::AnyFile);
+    fileDialog.setDefaultSuffix(QStringLiteral("pdf"));
+    if (fileDialog.exec() != QDialog::Accepted || fileDialog.selectedFiles().isEmpty())
+        return;
+    SaveAsPdf(fileDialog.selectedFiles().constFirst());
+}
 
 } // namespace Linksmere

@@ -1,10 +1,18 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+
+class QPagedPaintDevice;
+class QPrinter;
+class QPrintPreviewDialog;
 
 namespace Linksmere {
 
@@ -25,6 +33,44 @@ struct ReportContent
     QList<ReportRow> Rows; // grid rows 1..20; rows without a round have empty texts
 };
 
+// The filled texts of the page's elements.
+struct ReportPage
+{
+    QString PlayerLabel;
+    QString HandicapLabel;
+    QString DatePrinted; // the system data field
+    QString RoundLabel;
+    QStringList RoundsMemo; // always twenty lines
+};
+
+inline constexpr int ReportRoundLines = 20;
+inline const QString ReportTitle = QStringLiteral("Linksmere Report");
+
+// "%-10.10s %5.5s  %-20.20s  %6.6s  %6.6s": each text cut to its field and padded with
+// blanks. Widths count the characters a reader sees (grapheme clusters), never bytes, so a
+// non-ASCII course name is neither cut early nor split in the middle of a character.
+QString ReportLine(const QString& date, const QString& score, const QString& course,
+                   const QString& rating, const QString& slope);
+
+// "yyyy-mm-dd", a blank and the user's long time format; the date alone at exactly midnight.
+QString ReportDateTime(const QDateTime& when);
+
+// The page as it is generated from the main window's state at time `when`.
+ReportPage FillReportPage(const ReportContent& content, const QDateTime& when);
+
+// US Letter, portrait, margins of half an inch; full-page mode, so the painter's origin is
+// the paper's corner.
+void SetUpReportPrinter(QPrinter& printer);
+
+// Draws the one page onto any paged device at its own resolution. Element positions are
+// measured from the paper's top left corner whatever margins the device keeps. False when
+// the device cannot be painted on.
+bool PaintReport(QPagedPaintDevice& device, const ReportPage& page);
+
+// Writes the page as a one-page PDF. The file is replaced only when the whole document has
+// been written; on failure `errorText` says why and any existing file is left as it was.
+bool WriteReportPdf(const QString& fileName, const ReportPage& page, QString* errorText);
+
 // The report form: never shown itself; it fills the one-page report and previews it.
 class TReportForm : public QWidget
 {
@@ -36,10 +82,30 @@ public:
 
     // Set by the main window; asked each time the page is generated.
     std::function<ReportContent()> Source;
+    // The clock of the date-printed field; the current local time unless replaced.
+    std::function<QDateTime()> Clock;
+    // Shows a failure to save the PDF; an error box with caption "Error" unless replaced.
+    std::function<void(const QString&)> ShowError;
+
+    // The page as last generated.
+    ReportPage Page;
+
+    // Fills the page from Source; runs every time the page is generated.
+    void QuickRepBeforePrint();
 
     // Opens the print preview and returns when it has been closed. While a preview is open
     // a second call only brings it to the front.
     void Preview();
+
+    // Generates the page afresh and writes it as a PDF; a failure is shown through ShowError.
+    bool SaveAsPdf(const QString& fileName);
+
+private:
+    void PreviewPaintRequested(QPrinter* printer);
+    void SaveAsPdfActionTriggered();
+
+    std::unique_ptr<QPrinter> Printer; // made on first use; keeps the user's printer choice
+    QPointer<QPrintPreviewDialog> PreviewDialog;
 };
 
 extern TReportForm* ReportForm;

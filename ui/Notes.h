@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 class QPlainTextEdit;
 
@@ -16,6 +17,15 @@ public:
     ~TNotesForm() override;
 
     QPlainTextEdit* Memo = nullptr;
+
+    // The memo's stored lines, in order.
+    static QStringList NotesLines();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool Sized = false;
 };
 
 extern TNotesForm* NotesForm;
