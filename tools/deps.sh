@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libbenchmark-dev
   fonts-liberation poppler-utils
-  xvfb xauth
+  xvfb xauth x11-utils
 )
 
 missing=()

@@ -1,7 +1,77 @@
+// Program entry: creates the six windows once, runs the message loop until the main window
+// closes, then destroys the windows in reverse order.
+
+#include "Boxes.h"
+#include "Course.h"
+#include "Main.h"
+#include "NewCourse.h"
+#include "NewRound.h"
+#include "Notes.h"
+#include "data/Profile.h"
+#include "report/Report.h"
+
 #include <QApplication>
+
+#include <exception>
+
+using namespace Linksmere;
+
+namespace {
+
+// A window's creation or destruction that fails is reported, and start-up or shutdown goes
+// on with the next window.
+template <typename Step> void Guarded(Step step)
+{
+    try {
+        step();
+    } catch (const Data::WriteError& e) {
+        Boxes::ShowTopLevelError(e.Message());
+    } catch (const std::exception& e) {
+        Boxes::ShowTopLevelError(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+template <typename Form> void Create(Form*& global)
+{
+    Guarded([&] { global = new Form; });
+}
+
+// Each window reports a failure of its own destruction handler.
+template <typename Form> void Destroy(Form*& global)
+{
+    delete global;
+    global = nullptr;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    // The title of the boxes. No display name: some platforms would add it to every caption.
+    QApplication::setApplicationName(QStringLiteral("Linksmere"));
+    // The main window ends the program itself, even while a report preview is still open.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    Create(MainForm);
+    if (!MainForm)
+        return 1;
+    Create(CourseForm);
+    Create(NewCourseForm);
+    Create(NewRoundForm);
+    Create(NotesForm);
+    Create(ReportForm);
+    if (ReportForm)
+        ReportForm->Source = [] { return MainForm->CurrentReport(); };
+
+    Guarded([] { MainForm->show(); });
+    const int result = QApplication::exec();
+
+    Destroy(ReportForm);
+    Destroy(NotesForm);
+    Destroy(NewRoundForm);
+    Destroy(NewCourseForm);
+    Destroy(CourseForm);
+    Destroy(MainForm);
+    return result;
 }

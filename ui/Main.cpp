@@ -1,12 +1,511 @@
 #include "Main.h"
 
+#include "Boxes.h"
+#include "Course.h"
+#include "FormLook.h"
+#include "NewRound.h"
+#include "Notes.h"
+#include "ScoreSpinEdit.h"
+#include "StringGrid.h"
+#include "data/CourseStore.h"
+#include "data/PlayerFile.h"
 #include "data/Profile.h"
+
+#include <QCloseEvent>
+#include <QCollator>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QTableWidget>
 
 namespace Linksmere {
 
 TMainForm* MainForm = nullptr;
 
-TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {}
-TMainForm::~TMainForm() = default;
+namespace {
+
+QString DataDirectoryOverride;
+
+constexpr int GridRows = Core::SlotCount;
+constexpr int GridColumns = 6;
+
+const QString RoundColumnSection = QStringLiteral("RoundColumn");
+
+const ColumnSetting DateColumn{"Date", 0, 70};
+const ColumnSetting CourseColumn{"Course", 1, 125};
+const ColumnSetting ScoreColumn{"Score", 2, 34};
+const ColumnSetting RatingColumn{"Rating", 3, 38};
+const ColumnSetting SlopeColumn{"Slope", 4, 34};
+const ColumnSetting DiffColumn{"HandDif", 5, 0};
+
+const QString MissingCourseText = QStringLiteral(
+    "The Current Player has a round that refers to a course that doesn't exist (%1).\n\n"
+    "Delete the round, or add the course, to get valid results.");
+
+QFont BoldFont(int pointSize)
+{
+    QFont font = FormFont();
+    font.setPointSize(pointSize);
+    font.setBold(true);
+    return font;
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& text, int left, int top)
+{
+    auto* label = new QLabel(text, parent);
+    // Names come from the user: never read them as markup.
+    label->setTextFormat(Qt::PlainText);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& text, const QRect& place,
+                        const QString& hint = QString())
+{
+    auto* button = new QPushButton(text, parent);
+    button->setGeometry(place);
+    button->setAutoDefault(false);
+    if (!hint.isEmpty())
+        button->setToolTip(hint);
+    return button;
+}
+
+QFrame* MakePanel(QWidget* parent, const QRect& place)
+{
+    auto* panel = new QFrame(parent);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setLineWidth(1);
+    panel->setGeometry(place);
+    return panel;
+}
+
+std::string DecimalSeparator()
+{
+    return QLocale().decimalPoint().toStdString();
+}
+
+} // namespace
+
+QString DataDirectory()
+{
+    if (!DataDirectoryOverride.isEmpty())
+        return DataDirectoryOverride;
+    return QCoreApplication::applicationDirPath();
+}
+
+void SetDataDirectory(const QString& directory)
+{
+    DataDirectoryOverride = directory;
+}
+
+TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
+{
+    CreateControls();
+    try {
+        FormCreate();
+    } catch (const Data::WriteError& e) {
+        Boxes::ShowTopLevelError(e.Message());
+    }
+}
+
+TMainForm::~TMainForm()
+{
+    try {
+        FormDestroy();
+    } catch (const Data::WriteError& e) {
+        Boxes::ShowTopLevelError(e.Message());
+    }
+}
+
+void TMainForm::CreateControls()
+{
+    setWindowTitle(QStringLiteral("Quillmoor Software's Linksmere"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(FormFont());
+    setFixedSize(579, 438);
+
+    Label1 = MakeLabel(this, QStringLiteral("Players"), 19, 24);
+
+    PlayerLabel = new QLabel(QStringLiteral("<No Player>"), this);
+    PlayerLabel->setTextFormat(Qt::PlainText);
+    PlayerLabel->setFont(BoldFont(12));
+    PlayerLabel->setGeometry(201, 16, 345, 20);
+
+    PlayerListBox = new QListWidget(this);
+    PlayerListBox->setGeometry(16, 40, 152, 297);
+    PlayerListBox->setSelectionMode(QAbstractItemView::SingleSelection);
+    PlayerListBox->setUniformItemSizes(true);
+    PlayerListBox->setItemDelegate(new TFixedRowHeightDelegate(13, PlayerListBox));
+    Label1->setBuddy(PlayerListBox);
+
+    RoundGrid = new QTableWidget(GridRows, GridColumns, this);
+    RoundGrid->setGeometry(201, 40, 361, 257);
+    SetUpStringGrid(*RoundGrid);
+    // Clicking selects a row, but Tab passes the grid by.
+    RoundGrid->setFocusPolicy(Qt::ClickFocus);
+    RoundGrid->setAccessibleName(QStringLiteral("Rounds"));
+
+    Panel1 = MakePanel(this, QRect(201, 298, 360, 81));
+    InfoLabel1 = MakeLabel(Panel1, QStringLiteral("InfoLabel1"), 8, 8);
+    InfoLabel2 = MakeLabel(Panel1, QStringLiteral("InfoLabel2"), 8, 24);
+    HandicapLabel = MakeLabel(Panel1, QStringLiteral("Handicap"), 7, 55);
+    HandicapLabel->setFont(BoldFont(12));
+    HandicapLabel->adjustSize();
+
+    // Created after Panel1, so they lie over its top right corner.
+    NewRoundButton = MakeButton(this, QStringLiteral("New..."), QRect(415, 304, 65, 25),
+                                QStringLiteral("New Round"));
+    DeleteRoundButton = MakeButton(this, QStringLiteral("Delete..."), QRect(490, 304, 65, 25),
+                                   QStringLiteral("Delete Round"));
+
+    Panel2 = MakePanel(this, QRect(16, 338, 152, 41));
+    NewPlayerButton = MakeButton(Panel2, QStringLiteral("&New..."), QRect(6, 9, 65, 25),
+                                 QStringLiteral("New Player"));
+    DeletePlayerButton = MakeButton(Panel2, QStringLiteral("&Delete..."), QRect(81, 8, 65, 25),
+                                    QStringLiteral("Delete Player"));
+
+    CourseButton = MakeButton(this, QStringLiteral("Courses..."), QRect(17, 395, 153, 33));
+    PrintButton = MakeButton(this, QStringLiteral("&Print"), QRect(207, 394, 89, 33));
+    NotesButton = MakeButton(this, QStringLiteral("&Notes"), QRect(335, 394, 89, 33));
+    ExitButton = MakeButton(this, QStringLiteral("E&xit"), QRect(471, 394, 89, 33));
+
+    setTabOrder(PlayerListBox, RoundGrid);
+    setTabOrder(RoundGrid, NewRoundButton);
+    setTabOrder(NewRoundButton, ExitButton);
+    setTabOrder(ExitButton, NotesButton);
+    setTabOrder(NotesButton, DeleteRoundButton);
+    setTabOrder(DeleteRoundButton, NewPlayerButton);
+    setTabOrder(NewPlayerButton, DeletePlayerButton);
+    setTabOrder(DeletePlayerButton, PrintButton);
+    setTabOrder(PrintButton, CourseButton);
+    PlayerListBox->setFocus();
+
+    connect(PlayerListBox, &QListWidget::itemSelectionChanged, this,
+            &TMainForm::PlayerListBoxClick);
+    connect(PlayerListBox, &QListWidget::clicked, this, &TMainForm::PlayerListBoxClick);
+    connect(RoundGrid, &QTableWidget::currentCellChanged, this,
+            [this](int row, int, int, int) { RoundGridSelectCell(row); });
+    // A click on the current row selects it again and so re-judges the buttons as well.
+    connect(RoundGrid, &QTableWidget::cellPressed, this,
+            [this](int row, int) { RoundGridSelectCell(row); });
+    connect(NewPlayerButton, &QPushButton::clicked, this, &TMainForm::NewPlayerButtonClick);
+    connect(DeletePlayerButton, &QPushButton::clicked, this, &TMainForm::DeletePlayerButtonClick);
+    connect(NewRoundButton, &QPushButton::clicked, this, &TMainForm::NewRoundButtonClick);
+    connect(DeleteRoundButton, &QPushButton::clicked, this, &TMainForm::DeleteRoundButtonClick);
+    connect(CourseButton, &QPushButton::clicked, this, &TMainForm::CourseButtonClick);
+    connect(PrintButton, &QPushButton::clicked, this, &TMainForm::PrintButtonClick);
+    connect(NotesButton, &QPushButton::clicked, this, &TMainForm::NotesButtonClick);
+    connect(ExitButton, &QPushButton::clicked, this, &TMainForm::ExitButtonClick);
+}
+
+void TMainForm::FormCreate()
+{
+    const QString directory = DataDirectory();
+    PlayersPath = directory + QStringLiteral("/Players.ini");
+    CoursesPath = directory + QStringLiteral("/Courses.ini");
+    PlayersIni = std::make_unique<Data::ProfileFile>(PlayersPath);
+    SettingsIni = std::make_unique<Data::ProfileFile>(QStringLiteral("Linksmere.ini"));
+
+    RoundGrid->setHorizontalHeaderLabels({QStringLiteral("Date (YMD)"), QStringLiteral("Course"),
+                                          QStringLiteral("Score"), QStringLiteral("Rating"),
+                                          QStringLiteral("Slope"), QStringLiteral("Diff.")});
+    for (int row = 0; row < GridRows; ++row) {
+        for (int column = 0; column < GridColumns; ++column) {
+            auto* item = new QTableWidgetItem;
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            RoundGrid->setItem(row, column, item);
+        }
+    }
+    const int designWidths[] = {65, 62, 50, 41, 42, 64};
+    for (int column = 0; column < GridColumns; ++column)
+        RoundGrid->setColumnWidth(column, designWidths[column]);
+    ReadColumnWidths(
+        *SettingsIni, *RoundGrid, RoundColumnSection,
+        {DateColumn, CourseColumn, ScoreColumn, SlopeColumn, RatingColumn, DiffColumn});
+
+    FillPlayerList();
+}
+
+void TMainForm::FormShow()
+{
+    if (PlayerListBox->count() > 0) {
+        const QSignalBlocker blocker(PlayerListBox);
+        PlayerListBox->setCurrentRow(0);
+    }
+    ShowSelectedPlayer();
+}
+
+void TMainForm::FormDestroy()
+{
+    if (SettingsIni)
+        WriteColumnWidths(
+            *SettingsIni, *RoundGrid, RoundColumnSection,
+            {DateColumn, ScoreColumn, SlopeColumn, RatingColumn, CourseColumn, DiffColumn});
+    PlayersIni.reset();
+    SettingsIni.reset();
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Restoring a minimized window is no new showing.
+    if (event->spontaneous())
+        return;
+    CentreOnScreen(*this);
+    FormShow();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    // Closing the main window ends the program even while a report preview is open.
+    QCoreApplication::quit();
+}
+
+void TMainForm::FillPlayerList()
+{
+    QStringList names = Data::ReadPlayerNames(*PlayersIni);
+    Data::SortNames(names);
+    const QSignalBlocker blocker(PlayerListBox);
+    PlayerListBox->clear();
+    PlayerListBox->addItems(names);
+}
+
+int TMainForm::SelectedPlayerRow() const
+{
+    const QList<QListWidgetItem*> selected = PlayerListBox->selectedItems();
+    return selected.isEmpty() ? -1 : PlayerListBox->row(selected.first());
+}
+
+void TMainForm::SetSummaryText(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    label->adjustSize();
+}
+
+void TMainForm::ShowSelectedPlayer()
+{
+    const int column = std::max(RoundGrid->currentColumn(), 0);
+    const int selected = SelectedPlayerRow();
+    if (selected < 0) {
+        ClearRounds();
+        PlayerLabel->clear();
+        CurrentPlayer.clear();
+        PlayerShown = false;
+        SetSummaryText(InfoLabel1, QString());
+        SetSummaryText(InfoLabel2, QString());
+        SetSummaryText(HandicapLabel, QString());
+        RoundGrid->setCurrentCell(0, column);
+        UpdateButtons(RoundGrid->currentRow());
+        return;
+    }
+    const QString name = PlayerListBox->item(selected)->text();
+    if (PlayerShown && name == CurrentPlayer)
+        return;
+    CurrentPlayer = name;
+    PlayerShown = true;
+    PlayerLabel->setText(name);
+    ClearRounds();
+    LoadRounds(name);
+    RoundGrid->setCurrentCell(0, column);
+    UpdateButtons(RoundGrid->currentRow());
+}
+
+void TMainForm::UpdateButtons(int row)
+{
+    const bool playerSelected = SelectedPlayerRow() >= 0;
+    DeletePlayerButton->setEnabled(playerSelected);
+    NewRoundButton->setEnabled(playerSelected);
+    const QTableWidgetItem* date =
+        row >= 0 && row < RoundGrid->rowCount() ? RoundGrid->item(row, 0) : nullptr;
+    DeleteRoundButton->setEnabled(date && !date->text().isEmpty());
+}
+
+void TMainForm::ClearRounds()
+{
+    Rounds.ClearRounds();
+    ShowRounds();
+}
+
+void TMainForm::ShowRounds()
+{
+    for (int row = 0; row < GridRows; ++row) {
+        const Core::RoundRow& round = Rounds.Row(row);
+        const std::string* texts[GridColumns] = {&round.DateText,  &round.CourseName,
+                                                 &round.ScoreText, &round.RatingText,
+                                                 &round.SlopeText, &round.DiffText};
+        for (int column = 0; column < GridColumns; ++column)
+            RoundGrid->item(row, column)->setText(QString::fromStdString(*texts[column]));
+        RoundGrid->item(row, 0)->setData(Qt::UserRole, round.Slot);
+    }
+}
+
+void TMainForm::LoadRounds(const QString& name)
+{
+    const std::string separator = DecimalSeparator();
+    const Core::CourseLookup lookup =
+        CourseForm ? CourseForm->Courses.Lookup()
+                   : Core::CourseLookup([](const std::string&) { return std::nullopt; });
+    const Core::BuildResult built =
+        Rounds.Build(Data::ReadRounds(*PlayersIni, name), lookup, separator);
+    ShowRounds();
+    if (!built.MissingCourses.empty())
+        Boxes::ShowError(
+            MissingCourseText.arg(QString::fromStdString(built.MissingCourses.front())));
+
+    const Core::HandicapSummary summary = Index.ComputeHandicap(Rounds, separator);
+    SetSummaryText(InfoLabel1, QString::fromStdString(summary.InfoText1));
+    SetSummaryText(InfoLabel2, QString::fromStdString(summary.InfoText2));
+    SetSummaryText(HandicapLabel, QString::fromStdString(summary.HandicapText));
+}
+
+ReportContent TMainForm::CurrentReport() const
+{
+    ReportContent content;
+    content.PlayerName = PlayerLabel->text();
+    content.Handicap = Index.Handicap;
+    for (int row = 0; row < GridRows; ++row) {
+        auto text = [&](int column) { return RoundGrid->item(row, column)->text(); };
+        content.Rows.append(ReportRow{text(0), text(2), text(1), text(3), text(4)});
+    }
+    return content;
+}
+
+void TMainForm::PlayerListBoxClick()
+{
+    ShowSelectedPlayer();
+}
+
+void TMainForm::RoundGridSelectCell(int row)
+{
+    UpdateButtons(row);
+}
+
+void TMainForm::NewPlayerButtonClick()
+{
+    try {
+        const QString name = Boxes::InputBox(QStringLiteral("Enter New Player"),
+                                             QStringLiteral("Player Name"), QString());
+        if (name.isEmpty())
+            return;
+        Data::AddPlayer(*PlayersIni, name);
+
+        // The list stays in collation order: the new name goes after its equals.
+        QCollator collator{QLocale()};
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        int place = 0;
+        while (place < PlayerListBox->count() &&
+               collator.compare(PlayerListBox->item(place)->text(), name) <= 0)
+            ++place;
+        const QSignalBlocker blocker(PlayerListBox);
+        PlayerListBox->insertItem(place, name);
+        PlayerListBox->setCurrentRow(place);
+    } catch (const Data::WriteError& e) {
+        Boxes::ShowTopLevelError(e.Message());
+        return;
+    }
+    ShowSelectedPlayer();
+}
+
+void TMainForm::DeletePlayerButtonClick()
+{
+    try {
+        if (!Boxes::Confirm(QStringLiteral("Deleting is permanent, continue?")))
+            return;
+        Data::ErasePlayer(*PlayersIni, PlayerLabel->text());
+        {
+            const QSignalBlocker blocker(PlayerListBox);
+            PlayerListBox->clear();
+        }
+        ClearRounds();
+        FillPlayerList();
+        ShowSelectedPlayer();
+    } catch (const Data::WriteError& e) {
+        Boxes::ShowTopLevelError(e.Message());
+    }
+}
+
+void TMainForm::NewRoundButtonClick()
+{
+    try {
+        const Core::RoundTable::Defaults defaults = Rounds.NewestDefaults();
+        NewRoundForm->ScoreSpinEdit->SetValue(defaults.Score);
+        NewRoundForm->PreferredCourse = QString::fromStdString(defaults.Course);
+        if (NewRoundForm->exec() != QDialog::Accepted)
+            return;
+
+        const QString name = PlayerLabel->text();
+        // The slot is chosen from the file as it is now, not as it was shown, so that a round
+        // another copy of the program has stored meanwhile is not overwritten.
+        Core::RoundTable stored;
+        stored.Build(Data::ReadRounds(*PlayersIni, name),
+                     [](const std::string&) { return std::nullopt; });
+        Data::WriteRound(*PlayersIni, name, stored.ChooseSlot(), NewRoundForm->RoundDateText,
+                         NewRoundForm->ScoreSpinEdit->Value(),
+                         NewRoundForm->CourseList->currentText());
+        LoadRounds(name);
+    } catch (const Data::WriteError& e) {
+        Boxes::ShowTopLevelError(e.Message());
+    }
+}
+
+void TMainForm::DeleteRoundButtonClick()
+{
+    try {
+        if (!Boxes::Confirm(QStringLiteral(
+                "Are you sure you wish to delete the selected round?\n\nYour should not need to "
+                "do this, old rounds are deleted automatically")))
+            return;
+        const int row = RoundGrid->currentRow();
+        if (row < 0 || row >= GridRows || !Rounds.Row(row).HasRound())
+            return;
+        const QString name = PlayerLabel->text();
+        const Core::RoundRow& shown = Rounds.Row(row);
+        // Only the round the user sees is deleted: when the slot has been rewritten since the
+        // table was built (by another copy of the program), the table is just brought up to date.
+        const std::optional<Core::StoredRound> stored =
+            Data::ReadRound(*PlayersIni, name, shown.Slot);
+        if (stored && stored->Date == shown.DateText && stored->Score == shown.Score &&
+            stored->Course == shown.CourseName)
+            Data::DeleteRound(*PlayersIni, name, shown.Slot);
+        LoadRounds(name);
+        ShowSelectedPlayer();
+        UpdateButtons(RoundGrid->currentRow());
+    } catch (const Data::WriteError& e) {
+        Boxes::ShowTopLevelError(e.Message());
+    }
+}
+
+void TMainForm::CourseButtonClick()
+{
+    if (CourseForm)
+        CourseForm->exec();
+}
+
+void TMainForm::PrintButtonClick()
+{
+    if (ReportForm)
+        ReportForm->Preview();
+}
+
+void TMainForm::NotesButtonClick()
+{
+    if (NotesForm)
+        NotesForm->exec();
+}
+
+void TMainForm::ExitButtonClick()
+{
+    close();
+}
 
 } // namespace Linksmere

@@ -2,16 +2,29 @@
 
 #include "core/Handicap.h"
 #include "core/RoundTable.h"
+#include "report/Report.h"
 
 #include <QString>
 #include <QWidget>
 
 #include <memory>
 
+class QFrame;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTableWidget;
+
 namespace Linksmere {
 namespace Data {
 class ProfileFile;
 }
+
+// Players.ini and Courses.ini live in the directory of the running executable. Tests point
+// the main window elsewhere by setting a directory before it is created; an empty text
+// restores the executable's directory.
+QString DataDirectory();
+void SetDataDirectory(const QString& directory);
 
 // The main window: the player list, the selected player's round table and handicap summary,
 // and the buttons that start every other function.
@@ -23,12 +36,73 @@ public:
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
 
+    // Shows the player selected in the list unless that player is already shown.
+    void ShowSelectedPlayer();
+    // Enables the player and round buttons; Delete Round is judged by the given table row
+    // (0..19, the grid row below the header).
+    void UpdateButtons(int row);
+    // Rebuilds the round table of the named player from Players.ini and recomputes the index.
+    void LoadRounds(const QString& name);
+    // Empties the texts of every table row.
+    void ClearRounds();
+    // What the report prints: the player label, the last index and the grid's rows.
+    ReportContent CurrentReport() const;
+
     QString PlayersPath;
     QString CoursesPath;
     std::unique_ptr<Data::ProfileFile> PlayersIni;
     std::unique_ptr<Data::ProfileFile> SettingsIni;
     QString CurrentPlayer;
     Core::HandicapIndex Index; // Index.Handicap is the last computed handicap index
+    // The rows the grid shows, with the slot, score and differential of each.
+    Core::RoundTable Rounds;
+
+    QLabel* Label1 = nullptr;
+    QLabel* PlayerLabel = nullptr;
+    QListWidget* PlayerListBox = nullptr;
+    QTableWidget* RoundGrid = nullptr;
+    QFrame* Panel1 = nullptr;
+    QLabel* InfoLabel1 = nullptr;
+    QLabel* InfoLabel2 = nullptr;
+    QLabel* HandicapLabel = nullptr;
+    QPushButton* NewRoundButton = nullptr;
+    QPushButton* DeleteRoundButton = nullptr;
+    QFrame* Panel2 = nullptr;
+    QPushButton* NewPlayerButton = nullptr;
+    QPushButton* DeletePlayerButton = nullptr;
+    QPushButton* CourseButton = nullptr;
+    QPushButton* PrintButton = nullptr;
+    QPushButton* NotesButton = nullptr;
+    QPushButton* ExitButton = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateControls();
+    void FormCreate();
+    void FormShow();
+    void FormDestroy();
+
+    void FillPlayerList();
+    int SelectedPlayerRow() const;
+    void ShowRounds();
+    void SetSummaryText(QLabel* label, const QString& text);
+
+    void PlayerListBoxClick();
+    void RoundGridSelectCell(int row);
+    void NewPlayerButtonClick();
+    void DeletePlayerButtonClick();
+    void NewRoundButtonClick();
+    void DeleteRoundButtonClick();
+    void CourseButtonClick();
+    void PrintButtonClick();
+    void NotesButtonClick();
+    void ExitButtonClick();
+
+    // CurrentPlayer alone cannot tell "nobody shown" from a player whose name is empty.
+    bool PlayerShown = false;
 };
 
 extern TMainForm* MainForm;

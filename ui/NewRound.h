@@ -1,1 +1,53 @@
 #pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QPushButton;
+
+namespace Linksmere {
+
+class TScoreSpinEdit;
+
+// The dialog in which the user picks the course, date and score of a new round. It writes
+// nothing itself: the main window reads RoundDateText, the score and the course after OK.
+class TNewRoundForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TNewRoundForm(QWidget* parent = nullptr);
+    ~TNewRoundForm() override;
+
+    // Enables OK only when a course is chosen, and refreshes RoundDateText.
+    void ValidateEntry();
+
+    QString RoundDateText;   // "yyyy-mm-dd"
+    QString PreferredCourse; // selected, ignoring case, when the dialog opens
+
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QComboBox* CourseList = nullptr;
+    QDateEdit* RoundDate = nullptr;
+    TScoreSpinEdit* ScoreSpinEdit = nullptr;
+    QPushButton* OKButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void FormShow();
+    void CourseListChange();
+    void OKButtonClick();
+    bool TakeRoundDate();
+};
+
+extern TNewRoundForm* NewRoundForm;
+
+} // namespace Linksmere

@@ -1,0 +1,173 @@
+#pragma once
+
+// Shared set-up of the window tests: a temporary data directory, a private configuration
+// directory for Linksmere.ini, and the windows created and destroyed as the program does.
+
+#include "ui/Boxes.h"
+#include "ui/Course.h"
+#include "ui/Main.h"
+#include "ui/NewRound.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace Linksmere::Testing {
+
+inline QString Fixture(const QString& name)
+{
+    return QStringLiteral(LINKSMERE_FIXTURES "/main/") + name;
+}
+
+inline QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline bool WriteAll(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(content) == content.size();
+}
+
+class WindowFixture
+{
+public:
+    // Once per test program: Linksmere.ini goes to a configuration directory of its own, so
+    // that test programs running side by side do not share it.
+    void InitTestCase()
+    {
+        Home = std::make_unique<QTemporaryDir>();
+        qputenv("HOME", Home->path().toLocal8Bit());
+        QStandardPaths::setTestModeEnabled(true);
+        QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    }
+
+    // Before each test: a fresh data directory and no settings file.
+    void Init()
+    {
+        Data = std::make_unique<QTemporaryDir>();
+        QFile::remove(SettingsPath());
+        SetDataDirectory(Data->path());
+        Boxes = std::make_unique<Linksmere::Boxes::Recorder>();
+    }
+
+    void Cleanup()
+    {
+        Close();
+        Boxes.reset();
+        SetDataDirectory(QString());
+        Data.reset();
+    }
+
+    QString PlayersPath() const { return Data->filePath(QStringLiteral("Players.ini")); }
+    QString CoursesPath() const { return Data->filePath(QStringLiteral("Courses.ini")); }
+    static QString SettingsPath()
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+               QStringLiteral("/Linksmere.ini");
+    }
+
+    bool UsePlayers(const QString& fixture)
+    {
+        return QFile::copy(Fixture(fixture), PlayersPath()) &&
+               QFile::setPermissions(PlayersPath(), QFile::ReadOwner | QFile::WriteOwner);
+    }
+    bool UseCourses(const QString& fixture)
+    {
+        return QFile::copy(Fixture(fixture), CoursesPath()) &&
+               QFile::setPermissions(CoursesPath(), QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // Creates the windows in the program's order and shows the main window.
+    void Open()
+    {
+        MainForm = new TMainForm;
+        CourseForm = new TCourseForm;
+        NewRoundForm = new TNewRoundForm;
+        MainForm->show();
+    }
+
+    // Destroys them in reverse order, as at exit.
+    void Close()
+    {
+        delete NewRoundForm;
+        NewRoundForm = nullptr;
+        delete CourseForm;
+        CourseForm = nullptr;
+        delete MainForm;
+        MainForm = nullptr;
+    }
+
+    std::unique_ptr<QTemporaryDir> Home;
+    std::unique_ptr<QTemporaryDir> Data;
+    std::unique_ptr<Linksmere::Boxes::Recorder> Boxes;
+};
+
+inline QStringList ListEntries()
+{
+    QStringList names;
+    for (int i = 0; i < MainForm->PlayerListBox->count(); ++i)
+        names << MainForm->PlayerListBox->item(i)->text();
+    return names;
+}
+
+inline QString Cell(int row, int column)
+{
+    return MainForm->RoundGrid->item(row, column)->text();
+}
+
+// The dates of the grid's rows that hold a round, top to bottom.
+inline QStringList GridDates()
+{
+    QStringList dates;
+    for (int row = 0; row < MainForm->RoundGrid->rowCount() && !Cell(row, 0).isEmpty(); ++row)
+        dates << Cell(row, 0);
+    return dates;
+}
+
+inline void ClickPlayer(int index)
+{
+    QListWidget* list = MainForm->PlayerListBox;
+    const QRect place = list->visualItemRect(list->item(index));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
+}
+
+inline void ClickGridRow(int row)
+{
+    QTableWidget* grid = MainForm->RoundGrid;
+    const QRect place = grid->visualItemRect(grid->item(row, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, place.center());
+}
+
+// Presses the main window's New Round button; while the dialog is open, act sees it and
+// returns whether to press OK (otherwise the dialog is cancelled). False when no dialog ran.
+inline bool RunNewRound(const std::function<bool(TNewRoundForm&)>& act)
+{
+    if (!MainForm->NewRoundButton->isEnabled())
+        return false;
+    bool ran = false;
+    QTimer::singleShot(0, NewRoundForm, [&] {
+        ran = NewRoundForm->isVisible();
+        if (act(*NewRoundForm))
+            QTest::mouseClick(NewRoundForm->OKButton, Qt::LeftButton);
+        // A disabled OK button leaves the dialog open; never leave the test waiting on it.
+        if (NewRoundForm->isVisible())
+            NewRoundForm->reject();
+    });
+    QTest::mouseClick(MainForm->NewRoundButton, Qt::LeftButton);
+    return ran;
+}
+
+} // namespace Linksmere::Testing

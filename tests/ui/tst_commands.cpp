@@ -1,0 +1,420 @@
+// The player and round commands of the main window: their questions, their effect on
+// Players.ini and on the window, and a failed write.
+
+#include "WindowFixture.h"
+
+#include "data/PlayerFile.h"
+#include "data/Profile.h"
+#include "ui/Boxes.h"
+#include "ui/Main.h"
+#include "ui/NewRound.h"
+#include "ui/ScoreSpinEdit.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <optional>
+
+using namespace Linksmere;
+using namespace Linksmere::Testing;
+
+namespace {
+
+const QString Today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+
+QString SlotDate(int slot)
+{
+    return QDate(2010, 1, 1).addDays(slot).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// Terry has twenty rounds; the one in oldestSlot is years older than the others, and the
+// newest (slot 20) names its course in lower case.
+QByteArray TwentyRounds(int oldestSlot, int newestScore)
+{
+    QByteArray text = "[Terry]\n";
+    for (int slot = 1; slot <= 20; ++slot) {
+        const QString date = slot == oldestSlot ? QStringLiteral("2005-05-05") : SlotDate(slot);
+        const int score = slot == 20 ? newestScore : 80 + slot;
+        const char* course = slot == 20 ? "pine hollow" : "Lakeside";
+        text += QStringLiteral("Round%1Date=%2\nRound%1Score=%3\nRound%1Course=%4\n")
+                    .arg(slot)
+                    .arg(date)
+                    .arg(score)
+                    .arg(QString::fromLatin1(course))
+                    .toUtf8();
+    }
+    return text;
+}
+
+struct Slot
+{
+    QString Date;
+    QString Score;
+    QString Course;
+    bool operator==(const Slot&) const = default;
+};
+
+Slot ReadSlot(const QString& player, int slot)
+{
+    const Data::ProfileFile players(MainForm->PlayersPath);
+    auto key = [&](const char* what) {
+        return QStringLiteral("Round%1%2").arg(slot).arg(QLatin1String(what));
+    };
+    return {players.GetText(player, key("Date"), QString()),
+            players.GetText(player, key("Score"), QString()),
+            players.GetText(player, key("Course"), QString())};
+}
+
+char* toString(const Slot& slot)
+{
+    return QTest::toString(slot.Date + QLatin1Char('|') + slot.Score + QLatin1Char('|') +
+                           slot.Course);
+}
+
+} // namespace
+
+class TestCommands : public QObject
+{
+    Q_OBJECT
+
+    WindowFixture F;
+
+    void OpenPlayers()
+    {
+        QVERIFY(F.UsePlayers(QStringLiteral("players.ini")));
+        QVERIFY(F.UseCourses(QStringLiteral("courses.ini")));
+        F.Open();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { F.InitTestCase(); }
+    void init() { F.Init(); }
+    void cleanup() { F.Cleanup(); }
+
+    void newPlayer_data()
+    {
+        QTest::addColumn<std::optional<QString>>("answer");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QStringList>("sections");
+
+        const QString alice = QStringLiteral("Alice");
+        const QString bob = QStringLiteral("bob");
+        const QString pat = QStringLiteral("Pat Doe");
+        const QStringList before = {alice, bob, pat};
+        const QStringList fileBefore = {pat, bob, alice};
+        QTest::newRow("new name goes to its sorted place")
+            << std::optional<QString>(QStringLiteral("carol"))
+            << QStringList{alice, bob, QStringLiteral("carol"), pat} << 2
+            << QStringList{pat, bob, alice, QStringLiteral("carol")};
+        QTest::newRow("duplicate name adds a second entry")
+            << std::optional<QString>(alice) << QStringList{alice, alice, bob, pat} << 1
+            << fileBefore;
+        QTest::newRow("blanks only is accepted")
+            << std::optional<QString>(QStringLiteral("   "))
+            << QStringList{QStringLiteral("   "), alice, bob, pat} << 0
+            << QStringList{pat, bob, alice, QString()};
+        QTest::newRow("cancel") << std::optional<QString>() << before << 0 << fileBefore;
+        QTest::newRow("empty answer")
+            << std::optional<QString>(QString()) << before << 0 << fileBefore;
+    }
+
+    void newPlayer()
+    {
+        QFETCH(std::optional<QString>, answer);
+        QFETCH(QStringList, entries);
+        QFETCH(int, selected);
+        QFETCH(QStringList, sections);
+        OpenPlayers();
+        const QByteArray aliceRounds = ReadSlot(QStringLiteral("Alice"), 4).Date.toUtf8();
+
+        F.Boxes->InputAnswers = {answer};
+        QTest::mouseClick(MainForm->NewPlayerButton, Qt::LeftButton);
+
+        QCOMPARE(F.Boxes->Boxes.size(), 1);
+        QCOMPARE(F.Boxes->Boxes.at(0).What, Boxes::Kind::Input);
+        QCOMPARE(F.Boxes->Boxes.at(0).Caption, QStringLiteral("Enter New Player"));
+        QCOMPARE(F.Boxes->Boxes.at(0).Text, QStringLiteral("Player Name"));
+        QCOMPARE(ListEntries(), entries);
+        QCOMPARE(MainForm->PlayerListBox->currentRow(), selected);
+        QCOMPARE(MainForm->PlayerLabel->text(), entries.at(selected));
+        QCOMPARE(Data::ReadPlayerNames(*MainForm->PlayersIni), sections);
+        // Alice's rounds are untouched whatever was added.
+        QCOMPARE(ReadSlot(QStringLiteral("Alice"), 4).Date.toUtf8(), aliceRounds);
+        if (answer && !answer->isEmpty() && *answer != QStringLiteral("Alice")) {
+            QCOMPARE(GridDates(), QStringList());
+            QVERIFY(MainForm->NewRoundButton->isEnabled());
+            QVERIFY(!MainForm->DeleteRoundButton->isEnabled());
+        } else {
+            QCOMPARE(GridDates().size(), 5);
+        }
+    }
+
+    void deletePlayer_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("No keeps everything") << false;
+        QTest::newRow("Yes removes the player") << true;
+    }
+
+    void deletePlayer()
+    {
+        QFETCH(bool, yes);
+        OpenPlayers();
+        const QByteArray before = ReadAll(F.PlayersPath());
+        F.Boxes->ConfirmAnswers = {yes};
+        QTest::mouseClick(MainForm->DeletePlayerButton, Qt::LeftButton);
+
+        QCOMPARE(F.Boxes->Boxes.size(), 1);
+        QCOMPARE(F.Boxes->Boxes.at(0).What, Boxes::Kind::Confirm);
+        QCOMPARE(F.Boxes->Boxes.at(0).Text, QStringLiteral("Deleting is permanent, continue?"));
+        if (!yes) {
+            QCOMPARE(ReadAll(F.PlayersPath()), before);
+            QCOMPARE(ListEntries().size(), 3);
+            QCOMPARE(MainForm->PlayerLabel->text(), QStringLiteral("Alice"));
+            QCOMPARE(GridDates().size(), 5);
+            return;
+        }
+        QCOMPARE(Data::ReadPlayerNames(*MainForm->PlayersIni),
+                 QStringList({QStringLiteral("Pat Doe"), QStringLiteral("bob")}));
+        QCOMPARE(ListEntries(), QStringList({QStringLiteral("bob"), QStringLiteral("Pat Doe")}));
+        QVERIFY(MainForm->PlayerListBox->selectedItems().isEmpty());
+        QCOMPARE(MainForm->PlayerLabel->text(), QString());
+        QCOMPARE(MainForm->CurrentPlayer, QString());
+        QCOMPARE(MainForm->InfoLabel1->text(), QString());
+        QCOMPARE(MainForm->InfoLabel2->text(), QString());
+        QCOMPARE(MainForm->HandicapLabel->text(), QString());
+        QCOMPARE(GridDates(), QStringList());
+        QVERIFY(!MainForm->NewRoundButton->isEnabled());
+        QVERIFY(!MainForm->DeletePlayerButton->isEnabled());
+        QVERIFY(!MainForm->DeleteRoundButton->isEnabled());
+
+        // Selecting a remaining player shows it again.
+        ClickPlayer(1);
+        QCOMPARE(MainForm->PlayerLabel->text(), QStringLiteral("Pat Doe"));
+        QCOMPARE(GridDates().size(), 2);
+    }
+
+    void deletingLastPlayerLeavesEmptyWindow()
+    {
+        QVERIFY(WriteAll(F.PlayersPath(), "[Zoe]\nRound1Date=2004-04-04\nRound1Score=90\n"));
+        F.Open();
+        QCOMPARE(GridDates().size(), 1);
+        F.Boxes->ConfirmAnswers = {true};
+        QTest::mouseClick(MainForm->DeletePlayerButton, Qt::LeftButton);
+        QCOMPARE(MainForm->PlayerListBox->count(), 0);
+        QCOMPARE(MainForm->PlayerLabel->text(), QString());
+        QCOMPARE(GridDates(), QStringList());
+        QVERIFY(!MainForm->NewRoundButton->isEnabled());
+        QVERIFY(!MainForm->DeletePlayerButton->isEnabled());
+        QCOMPARE(Data::ReadPlayerNames(*MainForm->PlayersIni), QStringList());
+    }
+
+    void firstRound()
+    {
+        OpenPlayers();
+        ClickPlayer(1); // bob, no rounds
+        QVERIFY(!MainForm->DeleteRoundButton->isEnabled());
+        QString score;
+        int index = 0;
+        bool okEnabled = true;
+        QVERIFY(RunNewRound([&](TNewRoundForm& dialog) {
+            score = dialog.ScoreSpinEdit->text();
+            index = dialog.CourseList->currentIndex();
+            okEnabled = dialog.OKButton->isEnabled();
+            dialog.CourseList->setCurrentIndex(
+                dialog.CourseList->findText(QStringLiteral("Lakeside")));
+            return true;
+        }));
+        QCOMPARE(score, QStringLiteral("80"));
+        QCOMPARE(index, -1);
+        QVERIFY(!okEnabled);
+
+        QCOMPARE(ReadSlot(QStringLiteral("bob"), 1),
+                 (Slot{Today, QStringLiteral("80"), QStringLiteral("Lakeside")}));
+        QCOMPARE(GridDates(), QStringList({Today}));
+        QCOMPARE(Cell(0, 3), QStringLiteral("71.5"));
+        QCOMPARE(MainForm->HandicapLabel->text(), QStringLiteral("Not enough rounds (5 minimum)"));
+        // The grid's current row was judged before the round existed.
+        QVERIFY(!MainForm->DeleteRoundButton->isEnabled());
+        ClickGridRow(0);
+        QVERIFY(MainForm->DeleteRoundButton->isEnabled());
+    }
+
+    void cancelledRoundWritesNothing()
+    {
+        OpenPlayers();
+        const QByteArray before = ReadAll(F.PlayersPath());
+        QVERIFY(RunNewRound([](TNewRoundForm& dialog) {
+            dialog.CourseList->setCurrentIndex(0);
+            return false;
+        }));
+        QCOMPARE(ReadAll(F.PlayersPath()), before);
+        QCOMPARE(GridDates().size(), 5);
+    }
+
+    void newRoundDefaults_data()
+    {
+        QTest::addColumn<int>("newestScore");
+        QTest::addColumn<QString>("shownScore");
+        QTest::newRow("newest round's score") << 100 << QStringLiteral("100");
+        QTest::newRow("above the range") << 150 << QStringLiteral("130");
+        QTest::newRow("below the range") << 10 << QStringLiteral("20");
+    }
+
+    void newRoundDefaults()
+    {
+        QFETCH(int, newestScore);
+        QFETCH(QString, shownScore);
+        QVERIFY(WriteAll(F.PlayersPath(), TwentyRounds(7, newestScore)));
+        QVERIFY(F.UseCourses(QStringLiteral("courses.ini")));
+        F.Open();
+        QString score;
+        QString course;
+        QVERIFY(RunNewRound([&](TNewRoundForm& dialog) {
+            score = dialog.ScoreSpinEdit->text();
+            course = dialog.CourseList->currentText();
+            return false;
+        }));
+        QCOMPARE(score, shownScore);
+        QCOMPARE(course, QStringLiteral("Pine Hollow"));
+    }
+
+    void twentyFirstRoundReplacesOldest()
+    {
+        QVERIFY(WriteAll(F.PlayersPath(), TwentyRounds(7, 100)));
+        QVERIFY(F.UseCourses(QStringLiteral("courses.ini")));
+        F.Open();
+        QCOMPARE(GridDates().size(), 20);
+        QVERIFY(RunNewRound([](TNewRoundForm&) { return true; }));
+
+        // The course is written as the selector shows it.
+        QCOMPARE(ReadSlot(QStringLiteral("Terry"), 7),
+                 (Slot{Today, QStringLiteral("100"), QStringLiteral("Pine Hollow")}));
+        QCOMPARE(ReadSlot(QStringLiteral("Terry"), 6).Date, SlotDate(6));
+        const QStringList dates = GridDates();
+        QCOMPARE(dates.size(), 20);
+        QCOMPARE(dates.first(), Today);
+        QVERIFY(!dates.contains(QStringLiteral("2005-05-05")));
+        QCOMPARE(MainForm->InfoLabel1->text(), QStringLiteral("Number of Scores Used: 10"));
+    }
+
+    void roundOlderThanAllReplacesOldest()
+    {
+        QVERIFY(WriteAll(F.PlayersPath(), TwentyRounds(12, 100)));
+        QVERIFY(F.UseCourses(QStringLiteral("courses.ini")));
+        F.Open();
+        auto addRoundOn = [](const QDate& date) {
+            return RunNewRound([date](TNewRoundForm& dialog) {
+                dialog.RoundDate->setDate(date);
+                return true;
+            });
+        };
+        QVERIFY(addRoundOn(QDate(1990, 1, 1)));
+        QCOMPARE(ReadSlot(QStringLiteral("Terry"), 12).Date, QStringLiteral("1990-01-01"));
+        QCOMPARE(GridDates().size(), 20);
+        QCOMPARE(GridDates().last(), QStringLiteral("1990-01-01"));
+
+        // Now that round is the oldest, and the next one replaces it.
+        QVERIFY(addRoundOn(QDate(1995, 2, 3)));
+        QCOMPARE(ReadSlot(QStringLiteral("Terry"), 12).Date, QStringLiteral("1995-02-03"));
+        QCOMPARE(GridDates().last(), QStringLiteral("1995-02-03"));
+        QVERIFY(!GridDates().contains(QStringLiteral("1990-01-01")));
+    }
+
+    void deleteRound_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("No keeps the round") << false;
+        QTest::newRow("Yes frees the slot") << true;
+    }
+
+    void deleteRound()
+    {
+        QFETCH(bool, yes);
+        OpenPlayers();
+        ClickPlayer(2); // Pat Doe: slot 3 (2000-06-02) above slot 1 (2000-05-14)
+        ClickGridRow(1);
+        QVERIFY(MainForm->DeleteRoundButton->isEnabled());
+        const QByteArray before = ReadAll(F.PlayersPath());
+        F.Boxes->ConfirmAnswers = {yes};
+        QTest::mouseClick(MainForm->DeleteRoundButton, Qt::LeftButton);
+
+        QCOMPARE(F.Boxes->Boxes.size(), 1);
+        QCOMPARE(
+            F.Boxes->Boxes.at(0).Text,
+            QStringLiteral("Are you sure you wish to delete the selected round?\n\nYour should "
+                           "not need to do this, old rounds are deleted automatically"));
+        if (!yes) {
+            QCOMPARE(ReadAll(F.PlayersPath()), before);
+            QCOMPARE(GridDates().size(), 2);
+            return;
+        }
+        QCOMPARE(ReadSlot(QStringLiteral("Pat Doe"), 1), Slot());
+        QCOMPARE(ReadSlot(QStringLiteral("Pat Doe"), 3).Date, QStringLiteral("2000-06-02"));
+        QCOMPARE(GridDates(), QStringList({QStringLiteral("2000-06-02")}));
+        // The current row stays where it was, and is empty now.
+        QCOMPARE(MainForm->RoundGrid->currentRow(), 1);
+        QVERIFY(!MainForm->DeleteRoundButton->isEnabled());
+
+        QVERIFY(RunNewRound([](TNewRoundForm&) { return true; }));
+        QCOMPARE(ReadSlot(QStringLiteral("Pat Doe"), 1).Date, Today);
+        QCOMPARE(ReadSlot(QStringLiteral("Pat Doe"), 3).Date, QStringLiteral("2000-06-02"));
+    }
+
+    void failedWriteIsReported_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("New Player") << QStringLiteral("NewPlayer");
+        QTest::newRow("Delete Player") << QStringLiteral("DeletePlayer");
+        QTest::newRow("New Round") << QStringLiteral("NewRound");
+        QTest::newRow("Delete Round") << QStringLiteral("DeleteRound");
+    }
+
+    void failedWriteIsReported()
+    {
+        QFETCH(QString, command);
+        OpenPlayers();
+        const QByteArray before = ReadAll(F.PlayersPath());
+        const QStringList entries = ListEntries();
+        const QStringList dates = GridDates();
+        QVERIFY(QFile::setPermissions(F.PlayersPath(),
+                                      QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        F.Boxes->InputAnswers = {QStringLiteral("Zed")};
+        F.Boxes->ConfirmAnswers = {true};
+        if (command == QLatin1String("NewPlayer"))
+            QTest::mouseClick(MainForm->NewPlayerButton, Qt::LeftButton);
+        else if (command == QLatin1String("DeletePlayer"))
+            QTest::mouseClick(MainForm->DeletePlayerButton, Qt::LeftButton);
+        else if (command == QLatin1String("NewRound"))
+            QVERIFY(RunNewRound([](TNewRoundForm&) { return true; }));
+        else
+            QTest::mouseClick(MainForm->DeleteRoundButton, Qt::LeftButton);
+
+        QCOMPARE(F.Boxes->Count(Boxes::Kind::TopLevelError), 1);
+        const Boxes::Shown& box = F.Boxes->Boxes.last();
+        QCOMPARE(box.What, Boxes::Kind::TopLevelError);
+        QCOMPARE(box.Caption, QStringLiteral("Linksmere"));
+        QCOMPARE(box.Text,
+                 QStringLiteral("Unable to write to ") + F.PlayersPath() + QLatin1Char('.'));
+        QCOMPARE(ReadAll(F.PlayersPath()), before);
+        QCOMPARE(ListEntries(), entries);
+        QCOMPARE(GridDates(), dates);
+        QCOMPARE(MainForm->PlayerLabel->text(), QStringLiteral("Alice"));
+
+        // The program goes on: once the file can be written again, so can a player.
+        QVERIFY(QFile::setPermissions(F.PlayersPath(), QFile::ReadOwner | QFile::WriteOwner));
+        F.Boxes->InputAnswers = {QStringLiteral("Zed")};
+        QTest::mouseClick(MainForm->NewPlayerButton, Qt::LeftButton);
+        QVERIFY(ListEntries().contains(QStringLiteral("Zed")));
+        QVERIFY(Data::ReadPlayerNames(*MainForm->PlayersIni).contains(QStringLiteral("Zed")));
+    }
+};
+
+QTEST_MAIN(TestCommands)
+#include "tst_commands.moc"

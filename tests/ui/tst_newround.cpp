@@ -1,0 +1,244 @@
+// The new round dialog: its course selector, date, OK button state, keys and tab order.
+
+#include "WindowFixture.h"
+
+#include "ui/Boxes.h"
+#include "ui/NewRound.h"
+#include "ui/ScoreSpinEdit.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace Linksmere;
+using namespace Linksmere::Testing;
+
+namespace {
+
+// Shows the dialog modally; while it is open, during() works it. A dialog still open
+// afterwards is cancelled.
+int Exec(const std::function<void(TNewRoundForm&)>& during)
+{
+    QTimer::singleShot(0, NewRoundForm, [&] {
+        NewRoundForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(NewRoundForm));
+        during(*NewRoundForm);
+        if (NewRoundForm->isVisible())
+            NewRoundForm->reject();
+    });
+    return NewRoundForm->exec();
+}
+
+QStringList Items(const QComboBox& box)
+{
+    QStringList items;
+    for (int i = 0; i < box.count(); ++i)
+        items << box.itemText(i);
+    return items;
+}
+
+} // namespace
+
+class TestNewRound : public QObject
+{
+    Q_OBJECT
+
+    WindowFixture F;
+
+    void OpenWithCourses(const QString& preferred)
+    {
+        QVERIFY(F.UseCourses(QStringLiteral("courses.ini")));
+        F.Open();
+        NewRoundForm->PreferredCourse = preferred;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { F.InitTestCase(); }
+    void init() { F.Init(); }
+    void cleanup()
+    {
+        F.Cleanup();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void courseSelector_data()
+    {
+        QTest::addColumn<bool>("courses");
+        QTest::addColumn<QString>("preferred");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<int>("selected");
+        QTest::newRow("no courses stored") << false << QString() << QStringList() << -1;
+        QTest::newRow("preferred course, other case")
+            << true << QStringLiteral("pine hollow")
+            << QStringList{QStringLiteral("Lakeside"), QStringLiteral("Pine Hollow")} << 1;
+        QTest::newRow("preferred course no longer exists")
+            << true << QStringLiteral("Old Links")
+            << QStringList{QStringLiteral("Lakeside"), QStringLiteral("Pine Hollow")} << -1;
+        QTest::newRow("no preferred course")
+            << true << QString()
+            << QStringList{QStringLiteral("Lakeside"), QStringLiteral("Pine Hollow")} << -1;
+    }
+
+    void courseSelector()
+    {
+        QFETCH(bool, courses);
+        QFETCH(QString, preferred);
+        QFETCH(QStringList, items);
+        QFETCH(int, selected);
+        if (courses)
+            QVERIFY(F.UseCourses(QStringLiteral("courses.ini")));
+        F.Open();
+        NewRoundForm->PreferredCourse = preferred;
+        QStringList shown;
+        int index = -2;
+        bool okEnabled = false;
+        bool okAfterPick = false;
+        const int result = Exec([&](TNewRoundForm& dialog) {
+            shown = Items(*dialog.CourseList);
+            index = dialog.CourseList->currentIndex();
+            okEnabled = dialog.OKButton->isEnabled();
+            // OK is disabled: the mouse cannot close the dialog with it.
+            if (!okEnabled)
+                QTest::mouseClick(dialog.OKButton, Qt::LeftButton);
+            dialog.CourseList->setFocus();
+            QTest::keyClick(dialog.CourseList, Qt::Key_Down);
+            okAfterPick = dialog.OKButton->isEnabled();
+        });
+        QCOMPARE(NewRoundForm->windowTitle(), QStringLiteral("New Round"));
+        QCOMPARE(NewRoundForm->size(), QSize(347, 170));
+        QCOMPARE(result, int(QDialog::Rejected));
+        QCOMPARE(shown, items);
+        QCOMPARE(index, selected);
+        QCOMPARE(okEnabled, selected >= 0);
+        QCOMPARE(okAfterPick, !items.isEmpty());
+    }
+
+    void dateTextAndToday()
+    {
+        // The text is "yyyy-mm-dd" whatever the user's date format.
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        OpenWithCourses(QStringLiteral("Lakeside"));
+        const int first = Exec([](TNewRoundForm& dialog) {
+            dialog.RoundDate->setDate(QDate(2000, 6, 19));
+            QTest::mouseClick(dialog.OKButton, Qt::LeftButton);
+        });
+        QCOMPARE(first, int(QDialog::Accepted));
+        QCOMPARE(NewRoundForm->RoundDateText, QStringLiteral("2000-06-19"));
+
+        QDate shownAgain;
+        Exec([&](TNewRoundForm& dialog) { shownAgain = dialog.RoundDate->date(); });
+        QCOMPARE(shownAgain, QDate::currentDate());
+        QCOMPARE(NewRoundForm->RoundDateText,
+                 QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    }
+
+    void escapeDoesNotClose_data()
+    {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("then Cancel") << false;
+        QTest::newRow("then the close box") << true;
+    }
+
+    void escapeDoesNotClose()
+    {
+        QFETCH(bool, closeBox);
+        OpenWithCourses(QStringLiteral("Lakeside"));
+        bool openAfterEscape = false;
+        bool closed = false;
+        const int result = Exec([&](TNewRoundForm& dialog) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            openAfterEscape = dialog.isVisible();
+            if (closeBox)
+                dialog.close();
+            else
+                QTest::mouseClick(dialog.CancelButton, Qt::LeftButton);
+            closed = !dialog.isVisible();
+        });
+        QVERIFY(openAfterEscape);
+        QVERIFY(closed);
+        QCOMPARE(result, int(QDialog::Rejected));
+    }
+
+    void enterInScoreFieldDoesNotPressOK()
+    {
+        OpenWithCourses(QStringLiteral("Lakeside"));
+        bool openAfterEnter = false;
+        const int result = Exec([&](TNewRoundForm& dialog) {
+            dialog.ScoreSpinEdit->setFocus();
+            QTest::keyClick(dialog.ScoreSpinEdit, Qt::Key_Return);
+            openAfterEnter = dialog.isVisible();
+            // Elsewhere Enter presses the default button.
+            dialog.CourseList->setFocus();
+            QTest::keyClick(dialog.CourseList, Qt::Key_Return);
+        });
+        QVERIFY(openAfterEnter);
+        QCOMPARE(F.Boxes->Beeps, 1);
+        QCOMPARE(result, int(QDialog::Accepted));
+    }
+
+    void okAppliesRangeUnlessAccessKey_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("value");
+        QTest::newRow("clicking OK") << QStringLiteral("click") << 130;
+        QTest::newRow("Tab to OK and Space") << QStringLiteral("tab") << 130;
+        QTest::newRow("Alt+O reads the value as typed") << QStringLiteral("alt") << 500;
+    }
+
+    void okAppliesRangeUnlessAccessKey()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, value);
+        OpenWithCourses(QStringLiteral("Lakeside"));
+        const int result = Exec([&](TNewRoundForm& dialog) {
+            dialog.ScoreSpinEdit->setFocus();
+            dialog.ScoreSpinEdit->setText(QStringLiteral("500"));
+            if (how == QLatin1String("click")) {
+                QTest::mouseClick(dialog.OKButton, Qt::LeftButton);
+            } else if (how == QLatin1String("tab")) {
+                QTest::keyClick(dialog.ScoreSpinEdit, Qt::Key_Tab);
+                QVERIFY(dialog.OKButton->hasFocus());
+                QTest::keyClick(dialog.OKButton, Qt::Key_Space);
+            } else {
+                QTest::keyClick(dialog.ScoreSpinEdit, Qt::Key_O, Qt::AltModifier);
+                QTRY_VERIFY(!dialog.isVisible());
+            }
+        });
+        QCOMPARE(result, int(QDialog::Accepted));
+        QCOMPARE(NewRoundForm->ScoreSpinEdit->Value(), value);
+    }
+
+    void tabOrder()
+    {
+        OpenWithCourses(QStringLiteral("Lakeside"));
+        QStringList order;
+        Exec([&](TNewRoundForm& dialog) {
+            dialog.CourseList->setFocus();
+            const QList<QPair<QWidget*, QString>> controls = {
+                {dialog.CourseList, QStringLiteral("course")},
+                {dialog.RoundDate, QStringLiteral("date")},
+                {dialog.ScoreSpinEdit, QStringLiteral("score")},
+                {dialog.OKButton, QStringLiteral("OK")},
+                {dialog.CancelButton, QStringLiteral("Cancel")}};
+            for (int step = 0; step < 5; ++step) {
+                for (const auto& [widget, name] : controls)
+                    if (widget->hasFocus())
+                        order << name;
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+        });
+        QCOMPARE(order, QStringList({QStringLiteral("course"), QStringLiteral("date"),
+                                     QStringLiteral("score"), QStringLiteral("OK"),
+                                     QStringLiteral("Cancel")}));
+    }
+};
+
+QTEST_MAIN(TestNewRound)
+#include "tst_newround.moc"
