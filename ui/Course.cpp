@@ -1,15 +1,198 @@
 #include "Course.h"
 
 #include "Boxes.h"
+#include "FormLook.h"
 #include "Main.h"
+#include "NewCourse.h"
+#include "StringGrid.h"
+#include "core/Numbers.h"
 #include "data/Profile.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <algorithm>
+#include <exception>
+#include <string>
 
 namespace Linksmere {
 
 TCourseForm* CourseForm = nullptr;
 
-TCourseForm::TCourseForm(QWidget* parent) : QDialog(parent)
+namespace {
+
+const QString ColumnSection = QStringLiteral("CourseColumn");
+constexpr ColumnSetting NameColumn{"Name", 0, 242};
+constexpr ColumnSetting RatingColumn{"Rating", 1, 64};
+constexpr ColumnSetting SlopeColumn{"Slope", 2, 64};
+
+void SetCell(QTableWidget& grid, int row, int column, const QString& text)
 {
+    QTableWidgetItem* item = grid.item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        grid.setItem(row, column, item);
+    }
+    item->setText(text);
+}
+
+void WriteHeaders(QTableWidget& grid)
+{
+    grid.setHorizontalHeaderItem(NameColumn.Column, new QTableWidgetItem(QStringLiteral("Name")));
+    grid.setHorizontalHeaderItem(SlopeColumn.Column, new QTableWidgetItem(QStringLiteral("Slope")));
+    grid.setHorizontalHeaderItem(RatingColumn.Column,
+                                 new QTableWidgetItem(QStringLiteral("Rating")));
+}
+
+} // namespace
+
+// ---- CourseGridTable ----
+
+CourseGridTable::CourseGridTable(QWidget* parent) : QTableWidget(parent)
+{
+    SetUpStringGrid(*this);
+    // While the header row is not fixed it is a row like the others: pressing it makes it
+    // the current row, which is "no course".
+    connect(horizontalHeader(), &QHeaderView::sectionPressed, this, [this] {
+        if (!IsHeaderFixed)
+            SetGridRow(0);
+    });
+}
+
+void CourseGridTable::SetGridRowCount(int rows)
+{
+    rows = std::max(rows, 1);
+    int current = GridRow();
+    if (rows <= (IsHeaderFixed ? 1 : 0))
+        IsHeaderFixed = false;
+    setRowCount(rows - 1);
+    // The current row stays where it is unless it is cut off.
+    SetGridRow(std::min(current, rows - 1));
+}
+
+int CourseGridTable::GridRow() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() + 1 : 0;
+}
+
+void CourseGridTable::SetGridRow(int row)
+{
+    QItemSelectionModel* selection = selectionModel();
+    if (IsHeaderFixed && row < 1)
+        row = 1;
+    if (row < 1 || row > rowCount()) {
+        selection->clearCurrentIndex();
+        selection->clearSelection();
+        return;
+    }
+    const int column = std::max(currentColumn(), 0);
+    selection->setCurrentIndex(model()->index(row - 1, column),
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void CourseGridTable::FixHeader()
+{
+    IsHeaderFixed = true;
+    SetGridRow(GridRow());
+}
+
+void CourseGridTable::focusInEvent(QFocusEvent* event)
+{
+    // Qt makes the first row current on focus; here "no current row" means the header row
+    // is current, and that must survive the focus.
+    const bool hadCurrent = currentIndex().isValid();
+    QTableWidget::focusInEvent(event);
+    if (!hadCurrent && currentIndex().isValid())
+        selectionModel()->clearCurrentIndex();
+}
+
+void CourseGridTable::keyPressEvent(QKeyEvent* event)
+{
+    if (!IsHeaderFixed) {
+        // Keys that move up can reach the header row while it is not fixed.
+        switch (event->key()) {
+        case Qt::Key_Up:
+            if (GridRow() <= 1) {
+                SetGridRow(0);
+                event->accept();
+                return;
+            }
+            break;
+        case Qt::Key_Home:
+            if (event->modifiers() & Qt::ControlModifier) {
+                SetGridRow(0);
+                event->accept();
+                return;
+            }
+            break;
+        case Qt::Key_PageUp:
+            if (GridRow() <= 1) {
+                SetGridRow(0);
+                event->accept();
+                return;
+            }
+            QTableWidget::keyPressEvent(event);
+            if (GridRow() == 1)
+                SetGridRow(0);
+            return;
+        default:
+            break;
+        }
+    }
+    QTableWidget::keyPressEvent(event);
+}
+
+// ---- TCourseForm ----
+
+TCourseForm::TCourseForm(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("CourseForm"));
+    setWindowTitle(QStringLiteral("Golf Courses"));
+    setFont(FormFont());
+    setFixedSize(421, 311);
+
+    CourseGrid = new CourseGridTable(this);
+    CourseGrid->setObjectName(QStringLiteral("CourseGrid"));
+    CourseGrid->setGeometry(16, 16, 389, 209);
+    CourseGrid->setColumnCount(3);
+    WriteHeaders(*CourseGrid);
+    // The design state: the header row and one empty row, which is current.
+    CourseGrid->SetGridRowCount(2);
+    CourseGrid->SetGridRow(1);
+
+    NewButton = new QPushButton(QStringLiteral("New..."), this);
+    NewButton->setObjectName(QStringLiteral("NewButton"));
+    NewButton->setGeometry(45, 255, 89, 33);
+
+    DeleteButton = new QPushButton(QStringLiteral("Del..."), this);
+    DeleteButton->setObjectName(QStringLiteral("DeleteButton"));
+    DeleteButton->setGeometry(164, 255, 89, 33);
+
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setGeometry(282, 256, 89, 33);
+    OKButton->setDefault(true);
+
+    setTabOrder(CourseGrid, NewButton);
+    setTabOrder(NewButton, DeleteButton);
+    setTabOrder(DeleteButton, OKButton);
+
+    connect(OKButton, &QPushButton::clicked, this, &TCourseForm::OKButtonClick);
+    connect(NewButton, &QPushButton::clicked, this, &TCourseForm::NewButtonClick);
+    connect(DeleteButton, &QPushButton::clicked, this, &TCourseForm::DeleteButtonClick);
+    // A double-click anywhere on the grid counts, as on the string grid.
+    CourseGrid->viewport()->installEventFilter(this);
+    connect(CourseGrid->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
+            &TCourseForm::CourseGridDblClick);
+
     try {
         FormCreate();
     } catch (const Data::WriteError& e) {
@@ -19,24 +202,131 @@ TCourseForm::TCourseForm(QWidget* parent) : QDialog(parent)
 
 TCourseForm::~TCourseForm()
 {
+    // This runs at exit; no exception may leave it.
     try {
-        FormDestroy();
+        try {
+            FormDestroy();
+        } catch (const Data::WriteError& e) {
+            Boxes::ShowTopLevelError(e.Message());
+        } catch (const std::exception& e) {
+            Boxes::ShowTopLevelError(QString::fromLocal8Bit(e.what()));
+        }
+    } catch (...) {
+    }
+    if (CourseForm == this)
+        CourseForm = nullptr;
+}
+
+void TCourseForm::FormCreate()
+{
+    Courses.Clear();
+    CoursesIni = std::make_unique<Data::ProfileFile>(MainForm->CoursesPath);
+    if (MainForm->SettingsIni)
+        ReadColumnWidths(*MainForm->SettingsIni, *CourseGrid, ColumnSection,
+                         {NameColumn, SlopeColumn, RatingColumn});
+    LoadCourses();
+}
+
+void TCourseForm::FormDestroy()
+{
+    // The main window is destroyed after this one, so its settings file is still open.
+    if (MainForm && MainForm->SettingsIni)
+        WriteColumnWidths(*MainForm->SettingsIni, *CourseGrid, ColumnSection,
+                          {NameColumn, SlopeColumn, RatingColumn});
+}
+
+void TCourseForm::LoadCourses()
+{
+    if (!CoursesIni)
+        return;
+    Data::LoadCourseList(*CoursesIni, Courses);
+    const int count = Courses.Count();
+    CourseGrid->SetGridRowCount(count + 1);
+    const std::string separator = QLocale().decimalPoint().toStdString();
+    for (int i = 0; i < count; ++i) {
+        const Data::CourseEntry& course = Courses.At(i);
+        SetCell(*CourseGrid, i, NameColumn.Column, course.Name);
+        SetCell(*CourseGrid, i, SlopeColumn.Column, QString::number(course.Slope()));
+        SetCell(*CourseGrid, i, RatingColumn.Column,
+                QString::fromStdString(
+                    Core::FormatOneDecimal(course.RatingTenths() / 10.0L, separator)));
+    }
+    WriteHeaders(*CourseGrid);
+    if (count > 1)
+        CourseGrid->SetGridRow(1);
+}
+
+void TCourseForm::ResetGrid()
+{
+    CourseGrid->SetGridRowCount(1);
+    CourseGrid->SetGridRowCount(2);
+    CourseGrid->FixHeader();
+}
+
+void TCourseForm::OKButtonClick()
+{
+    const int row = CourseGrid->GridRow();
+    if (row <= 0) {
+        SelectedCourse.clear();
+        Boxes::Beep();
+        return;
+    }
+    const QTableWidgetItem* name = CourseGrid->item(row - 1, NameColumn.Column);
+    SelectedCourse = name ? name->text() : QString();
+    accept();
+}
+
+void TCourseForm::CourseGridDblClick()
+{
+    OKButtonClick();
+}
+
+void TCourseForm::NewButtonClick()
+{
+    try {
+        if (NewCourseForm && NewCourseForm->exec() == QDialog::Accepted)
+            LoadCourses();
     } catch (const Data::WriteError& e) {
         Boxes::ShowTopLevelError(e.Message());
     }
 }
 
-void TCourseForm::FormCreate()
+void TCourseForm::DeleteButtonClick()
 {
-    CoursesIni = std::make_unique<Data::ProfileFile>(MainForm->CoursesPath);
-    LoadCourses();
+    try {
+        if (!Boxes::Confirm(QStringLiteral("Deleting is permanent, continue?\n\nNote: Any rounds "
+                                           "using this course will become invalid!")))
+            return;
+        const int row = CourseGrid->GridRow();
+        if (row <= 0)
+            return;
+        const QTableWidgetItem* name = CourseGrid->item(row - 1, NameColumn.Column);
+        SelectedCourse = name ? name->text() : QString();
+        Data::EraseCourse(*CoursesIni, SelectedCourse);
+        ResetGrid();
+        LoadCourses();
+    } catch (const Data::WriteError& e) {
+        Boxes::ShowTopLevelError(e.Message());
+    }
 }
 
-void TCourseForm::FormDestroy() {}
-
-void TCourseForm::LoadCourses()
+void TCourseForm::keyPressEvent(QKeyEvent* event)
 {
-    Data::LoadCourseList(*CoursesIni, Courses);
+    // Escape does not close this dialog; only OK or the close box do.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TCourseForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (CourseGrid && watched == CourseGrid->viewport() &&
+        event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        CourseGridDblClick();
+    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace Linksmere

@@ -4,16 +4,44 @@
 
 #include <QDialog>
 #include <QString>
+#include <QTableWidget>
 
 #include <memory>
 
-class QTableWidget;
 class QPushButton;
 
 namespace Linksmere {
 namespace Data {
 class ProfileFile;
 }
+
+// The course grid counts rows the way a string grid does: grid row 0 is the header row and
+// grid row r is table row r - 1. The header row starts fixed; once the grid is given no more
+// rows than it has fixed rows it stops being fixed, and then it can be the current row itself
+// (no course row current), until FixHeader makes it fixed again.
+class CourseGridTable : public QTableWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CourseGridTable(QWidget* parent = nullptr);
+
+    int GridRowCount() const { return rowCount() + 1; }
+    void SetGridRowCount(int rows);
+    // The current grid row: 0 while no course row is current.
+    int GridRow() const;
+    void SetGridRow(int row);
+    bool HeaderFixed() const { return IsHeaderFixed; }
+    // Makes the header row fixed again; grid row 1 becomes current.
+    void FixHeader();
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool IsHeaderFixed = true;
+};
 
 // The course list dialog. It also owns the course store for the whole run: the Courses.ini
 // profile object and the in-memory course list that the other windows use.
@@ -28,10 +56,26 @@ public:
 
     // Rebuilds the course list from the file and shows it in the grid.
     void LoadCourses();
+    // Cuts the grid back to its header row and one empty row, the header fixed again.
+    void ResetGrid();
 
     std::unique_ptr<Data::ProfileFile> CoursesIni;
     Data::CourseList Courses;
     QString SelectedCourse;
+
+    CourseGridTable* CourseGrid = nullptr;
+    QPushButton* NewButton = nullptr;
+    QPushButton* DeleteButton = nullptr;
+    QPushButton* OKButton = nullptr;
+
+    void OKButtonClick();
+    void CourseGridDblClick();
+    void NewButtonClick();
+    void DeleteButtonClick();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();

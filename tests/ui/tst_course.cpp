@@ -1,0 +1,366 @@
+#include "WindowFixture.h"
+#include "data/CourseStore.h"
+#include "data/Profile.h"
+#include "ui/NewCourse.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QtTest>
+
+using namespace Linksmere;
+using Linksmere::Testing::ReadAll;
+
+namespace {
+
+const QString DeleteQuestion = QStringLiteral(
+    "Deleting is permanent, continue?\n\nNote: Any rounds using this course will become invalid!");
+
+bool CopyFixture(const QString& name, const QString& to)
+{
+    return QFile::copy(QStringLiteral(LINKSMERE_FIXTURES "/course/") + name, to) &&
+           QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+CourseGridTable& Grid()
+{
+    return *CourseForm->CourseGrid;
+}
+
+QString Cell(int row, int column)
+{
+    const QTableWidgetItem* item = Grid().item(row, column);
+    return item ? item->text() : QString();
+}
+
+QStringList GridNames()
+{
+    QStringList names;
+    for (int row = 0; row < Grid().rowCount(); ++row)
+        names << Cell(row, 0);
+    return names;
+}
+
+void ClickRow(int row)
+{
+    const QRect place = Grid().visualRect(Grid().model()->index(row, 0));
+    QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {}, place.center());
+}
+
+// A point of the grid below its last row.
+QPoint BelowRows()
+{
+    return {10, Grid().viewport()->height() - 4};
+}
+
+// Presses New... and, in the dialog that opens, types the course and presses OK.
+void AddCourse(const QString& name, const QString& rating, const QString& slope)
+{
+    QTimer::singleShot(0, NewCourseForm, [=] {
+        NewCourseForm->RatingEdit->setText(rating);
+        NewCourseForm->SlopeEdit->setText(slope);
+        NewCourseForm->NameEdit->setText(name);
+        QTest::mouseClick(NewCourseForm->OKButton, Qt::LeftButton);
+        if (NewCourseForm->isVisible())
+            NewCourseForm->reject();
+    });
+    QTest::mouseClick(CourseForm->NewButton, Qt::LeftButton);
+}
+
+void ShowActive(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+}
+
+} // namespace
+
+class TestCourse : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { Fixture.InitTestCase(); }
+    void init() { Fixture.Init(); }
+    void cleanup();
+
+    void ListsCoursesInCollationOrder();
+    void StartUpCurrentRow_data();
+    void StartUpCurrentRow();
+    void FirstCourseAddedIsNotCurrent();
+    void NewCourseReloadsList_data();
+    void NewCourseReloadsList();
+    void DeleteCourse_data();
+    void DeleteCourse();
+    void DeleteWriteFailure();
+    void EscapeIgnoredCloseBoxCloses();
+
+private:
+    void Open(const QString& coursesFixture);
+
+    Testing::WindowFixture Fixture;
+};
+
+void TestCourse::cleanup()
+{
+    Data::SetSaveFaultHook(nullptr);
+    delete NewCourseForm;
+    NewCourseForm = nullptr;
+    Fixture.Cleanup();
+}
+
+void TestCourse::Open(const QString& coursesFixture)
+{
+    if (!coursesFixture.isEmpty())
+        QVERIFY(CopyFixture(coursesFixture, Fixture.CoursesPath()));
+    MainForm = new TMainForm;
+    CourseForm = new TCourseForm;
+    NewCourseForm = new TNewCourseForm;
+}
+
+void TestCourse::ListsCoursesInCollationOrder()
+{
+    Open(QStringLiteral("several.ini"));
+
+    QCOMPARE(CourseForm->windowTitle(), QStringLiteral("Golf Courses"));
+    QCOMPARE(Grid().model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Name"));
+    QCOMPARE(Grid().model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Rating"));
+    QCOMPARE(Grid().model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Slope"));
+    QCOMPARE(GridNames(),
+             QStringList({QStringLiteral("alder Creek"), QStringLiteral("Birch Run"),
+                          QStringLiteral("cedar Flats"), QStringLiteral("Dune Ridge")}));
+    // A rating that is no integer reads as 0; -1 keeps its low 16 bits.
+    const QStringList ratings{Cell(0, 1), Cell(1, 1), Cell(2, 1), Cell(3, 1)};
+    const QStringList slopes{Cell(0, 2), Cell(1, 2), Cell(2, 2), Cell(3, 2)};
+    QCOMPARE(ratings, QStringList({QStringLiteral("72.5"), QStringLiteral("0.0"),
+                                   QStringLiteral("71.5"), QStringLiteral("6553.5")}));
+    QCOMPARE(slopes, QStringList({QStringLiteral("113"), QStringLiteral("120"),
+                                  QStringLiteral("65535"), QStringLiteral("0")}));
+    QCOMPARE(Grid().GridRow(), 1);
+}
+
+void TestCourse::StartUpCurrentRow_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("gridRow");
+    QTest::addColumn<QString>("selected"); // empty: only a beep, the dialog stays open
+
+    for (const char* action : {"OK", "double-click", "Enter"}) {
+        QTest::addRow("no courses, %s", action) << QString() << action << 0 << QString();
+        QTest::addRow("one course, %s", action)
+            << QStringLiteral("one.ini") << action << 1 << QStringLiteral("Birch Run");
+        QTest::addRow("several courses, %s", action)
+            << QStringLiteral("several.ini") << action << 1 << QStringLiteral("alder Creek");
+    }
+}
+
+void TestCourse::StartUpCurrentRow()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, action);
+    QFETCH(int, gridRow);
+    QFETCH(QString, selected);
+
+    Open(fixture);
+    ShowActive(*CourseForm);
+    Grid().setFocus(Qt::TabFocusReason);
+    QCOMPARE(Grid().GridRow(), gridRow);
+
+    CourseForm->SelectedCourse = QStringLiteral("stale");
+    if (action == QLatin1String("OK"))
+        QTest::mouseClick(CourseForm->OKButton, Qt::LeftButton);
+    else if (action == QLatin1String("double-click"))
+        QTest::mouseDClick(Grid().viewport(), Qt::LeftButton, {}, BelowRows());
+    else
+        QTest::keyClick(&Grid(), Qt::Key_Return);
+
+    QCOMPARE(CourseForm->SelectedCourse, selected);
+    QCOMPARE(Fixture.Boxes->Beeps, selected.isEmpty() ? 1 : 0);
+    QCOMPARE(CourseForm->isVisible(), selected.isEmpty());
+    if (!selected.isEmpty())
+        QCOMPARE(CourseForm->result(), int(QDialog::Accepted));
+}
+
+void TestCourse::FirstCourseAddedIsNotCurrent()
+{
+    Open(QString());
+    ShowActive(*CourseForm);
+    AddCourse(QStringLiteral("Birch Run"), QStringLiteral("72.0"), QStringLiteral("120"));
+
+    QCOMPARE(GridNames(), QStringList{QStringLiteral("Birch Run")});
+    QVERIFY(!Grid().HeaderFixed());
+    // Coming back to the grid by keyboard does not make a course row current either.
+    ShowActive(*CourseForm);
+    CourseForm->NewButton->setFocus(Qt::TabFocusReason);
+    Grid().setFocus(Qt::TabFocusReason);
+    QVERIFY(Grid().hasFocus());
+    QCOMPARE(Grid().GridRow(), 0);
+
+    // The header row is current: OK and double-click beep, Delete asks and does nothing.
+    QTest::mouseClick(CourseForm->OKButton, Qt::LeftButton);
+    QTest::mouseDClick(Grid().viewport(), Qt::LeftButton, {}, BelowRows());
+    QCOMPARE(Fixture.Boxes->Beeps, 2);
+    Fixture.Boxes->ConfirmAnswers = {true};
+    QTest::mouseClick(CourseForm->DeleteButton, Qt::LeftButton);
+    QCOMPARE(Fixture.Boxes->Count(Boxes::Kind::Confirm), 1);
+    QCOMPARE(GridNames(), QStringList{QStringLiteral("Birch Run")});
+    QVERIFY(Data::ProfileFile(Fixture.CoursesPath()).SectionExists(QStringLiteral("Birch Run")));
+    QVERIFY(CourseForm->isVisible());
+
+    // The header row can be made current again, by mouse or by key, until the grid is reset.
+    ClickRow(0);
+    QCOMPARE(Grid().GridRow(), 1);
+    QTest::mousePress(Grid().horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(10, 5));
+    QTest::mouseRelease(Grid().horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(10, 5));
+    QCOMPARE(Grid().GridRow(), 0);
+    QTest::keyClick(&Grid(), Qt::Key_Down);
+    QCOMPARE(Grid().GridRow(), 1);
+    QTest::keyClick(&Grid(), Qt::Key_Up);
+    QCOMPARE(Grid().GridRow(), 0);
+    QTest::mouseClick(CourseForm->OKButton, Qt::LeftButton);
+    QCOMPARE(Fixture.Boxes->Beeps, 3);
+
+    ClickRow(0);
+    QTest::mouseClick(CourseForm->OKButton, Qt::LeftButton);
+    QCOMPARE(CourseForm->SelectedCourse, QStringLiteral("Birch Run"));
+    QVERIFY(!CourseForm->isVisible());
+}
+
+void TestCourse::NewCourseReloadsList_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<int>("gridRow");
+    QTest::addColumn<int>("row");
+
+    QTest::newRow("first course into an empty list")
+        << QString() << "Birch Run" << QStringList{"Birch Run"} << 0 << 0;
+    QTest::newRow("second course makes row 1 current")
+        << "one.ini"
+        << "alder Creek" << QStringList{"alder Creek", "Birch Run"} << 1 << 0;
+    QTest::newRow("existing name replaces its figures")
+        << "one.ini"
+        << "Birch Run" << QStringList{"Birch Run"} << 1 << 0;
+    QTest::newRow("existing name in other case")
+        << "one.ini"
+        << "BIRCH RUN" << QStringList{"Birch Run"} << 1 << 0;
+    QTest::newRow("existing name among several")
+        << "two.ini"
+        << "Birch Run" << QStringList{"alder Creek", "Birch Run"} << 1 << 1;
+}
+
+void TestCourse::NewCourseReloadsList()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, name);
+    QFETCH(QStringList, names);
+    QFETCH(int, gridRow);
+    QFETCH(int, row);
+
+    Open(fixture);
+    CourseForm->show();
+    AddCourse(name, QStringLiteral("68.4"), QStringLiteral("131"));
+
+    QCOMPARE(GridNames(), names);
+    QCOMPARE(Cell(row, 1), QStringLiteral("68.4"));
+    QCOMPARE(Cell(row, 2), QStringLiteral("131"));
+    QCOMPARE(Grid().GridRow(), gridRow);
+    QCOMPARE(Data::ReadCourseNames(Data::ProfileFile(Fixture.CoursesPath())), names);
+    QCOMPARE(Fixture.Boxes->Boxes.size(), 0);
+}
+
+void TestCourse::DeleteCourse_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("clickRow");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<int>("gridRow");
+    QTest::addColumn<QString>("selected");
+
+    QTest::newRow("one of several")
+        << "several.ini" << 1 << true << QStringList{"alder Creek", "cedar Flats", "Dune Ridge"}
+        << 1 << "Birch Run";
+    QTest::newRow("answered No") << "several.ini" << 1 << false
+                                 << QStringList{"alder Creek", "Birch Run", "cedar Flats",
+                                                "Dune Ridge"}
+                                 << 2 << "";
+    QTest::newRow("down to one course, which is current")
+        << "two.ini" << 1 << true << QStringList{"alder Creek"} << 1 << "Birch Run";
+    QTest::newRow("the last course") << "one.ini" << 0 << true << QStringList{} << 0 << "Birch Run";
+}
+
+void TestCourse::DeleteCourse()
+{
+    QFETCH(QString, fixture);
+    QFETCH(int, clickRow);
+    QFETCH(bool, answer);
+    QFETCH(QStringList, names);
+    QFETCH(int, gridRow);
+    QFETCH(QString, selected);
+
+    QVERIFY(CopyFixture(QStringLiteral("players.ini"), Fixture.PlayersPath()));
+    const QByteArray players = ReadAll(Fixture.PlayersPath());
+    Open(fixture);
+    CourseForm->show();
+    ClickRow(clickRow);
+
+    Fixture.Boxes->ConfirmAnswers = {answer};
+    QTest::mouseClick(CourseForm->DeleteButton, Qt::LeftButton);
+
+    QCOMPARE(Fixture.Boxes->Boxes.size(), 1);
+    QCOMPARE(Fixture.Boxes->Boxes[0].What, Boxes::Kind::Confirm);
+    QCOMPARE(Fixture.Boxes->Boxes[0].Text, DeleteQuestion);
+    QCOMPARE(GridNames(), names);
+    QCOMPARE(Data::ReadCourseNames(Data::ProfileFile(Fixture.CoursesPath())), names);
+    QCOMPARE(Grid().GridRow(), gridRow);
+    QCOMPARE(CourseForm->SelectedCourse, selected);
+    // Rounds that name a deleted course keep the name.
+    QCOMPARE(ReadAll(Fixture.PlayersPath()), players);
+
+    // OK takes whatever is current now, or only beeps.
+    QTest::mouseClick(CourseForm->OKButton, Qt::LeftButton);
+    QCOMPARE(Fixture.Boxes->Beeps, gridRow == 0 ? 1 : 0);
+    if (gridRow > 0)
+        QCOMPARE(CourseForm->SelectedCourse, names.at(gridRow - 1));
+}
+
+void TestCourse::DeleteWriteFailure()
+{
+    Open(QStringLiteral("two.ini"));
+    const QByteArray before = ReadAll(Fixture.CoursesPath());
+    CourseForm->show();
+    Data::SetSaveFaultHook([](Data::SaveStep) { return true; });
+    Fixture.Boxes->ConfirmAnswers = {true};
+
+    QTest::mouseClick(CourseForm->DeleteButton, Qt::LeftButton);
+
+    QCOMPARE(Fixture.Boxes->Count(Boxes::Kind::TopLevelError), 1);
+    QCOMPARE(Fixture.Boxes->Boxes.last().Text,
+             QStringLiteral("Unable to write to %1.").arg(Fixture.CoursesPath()));
+    QCOMPARE(ReadAll(Fixture.CoursesPath()), before);
+    QCOMPARE(GridNames(),
+             QStringList({QStringLiteral("alder Creek"), QStringLiteral("Birch Run")}));
+    QCOMPARE(Grid().GridRow(), 1);
+    QVERIFY(CourseForm->isVisible());
+}
+
+void TestCourse::EscapeIgnoredCloseBoxCloses()
+{
+    Open(QStringLiteral("two.ini"));
+    ShowActive(*CourseForm);
+    Grid().setFocus();
+    QTest::keyClick(&Grid(), Qt::Key_Escape);
+    QTest::keyClick(CourseForm, Qt::Key_Escape);
+    QVERIFY(CourseForm->isVisible());
+
+    CourseForm->close();
+    QVERIFY(!CourseForm->isVisible());
+    QCOMPARE(CourseForm->result(), int(QDialog::Rejected));
+    QCOMPARE(Fixture.Boxes->Beeps, 0);
+}
+
+QTEST_MAIN(TestCourse)
+#include "tst_course.moc"

@@ -1,0 +1,355 @@
+#include "WindowFixture.h"
+#include "data/Profile.h"
+#include "ui/NewCourse.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QtTest>
+
+using namespace Linksmere;
+using Linksmere::Testing::ReadAll;
+
+namespace {
+
+const QString InvalidNumber = QStringLiteral("Invalid Number enterred");
+
+// Fills the three fields; the name goes last, so that the checks run once all are set.
+void Type(const QString& name, const QString& rating, const QString& slope)
+{
+    NewCourseForm->RatingEdit->setText(rating);
+    NewCourseForm->SlopeEdit->setText(slope);
+    NewCourseForm->NameEdit->setText(name);
+}
+
+} // namespace
+
+class TestNewCourse : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { Fixture.InitTestCase(); }
+    void init();
+    void cleanup();
+
+    void RatingConversion_data();
+    void RatingConversion();
+    void RatingUsesLocaleSeparator_data();
+    void RatingUsesLocaleSeparator();
+    void BadSlopeKeepsNewRating();
+    void OkDisabledWhileFieldBlank_data();
+    void OkDisabledWhileFieldBlank();
+    void OkWritesNameAsTyped();
+    void ReopeningKeepsEntriesAndChecksThem();
+    void FailedWriteStillClosesWithOk();
+    void EscapeIgnoredCloseBoxCancels();
+    void BoxDuringTypingKeepsTyping();
+
+private:
+    Testing::WindowFixture Fixture;
+};
+
+void TestNewCourse::init()
+{
+    Fixture.Init();
+    MainForm = new TMainForm;
+    CourseForm = new TCourseForm;
+    NewCourseForm = new TNewCourseForm;
+}
+
+void TestNewCourse::cleanup()
+{
+    Data::SetSaveFaultHook(nullptr);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    delete NewCourseForm;
+    NewCourseForm = nullptr;
+    Fixture.Cleanup();
+}
+
+void TestNewCourse::RatingConversion_data()
+{
+    QTest::addColumn<QString>("rating");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<int>("tenths");
+
+    // A second decimal of 5 is an exact half once multiplied in extended precision.
+    QTest::newRow("72.35 rounds half to even up") << "72.35" << true << 724;
+    QTest::newRow("72.25 rounds half to even down") << "72.25" << true << 722;
+    QTest::newRow("72.05 rounds half to even down") << "72.05" << true << 720;
+    QTest::newRow("71.5") << "71.5" << true << 715;
+    QTest::newRow("blanks around") << " 72.0 " << true << 720;
+    QTest::newRow("tab before") << "\t68.9" << true << 689;
+    QTest::newRow("plus sign") << "+72" << true << 720;
+    QTest::newRow("minus sign") << "-7.2" << true << -72;
+    QTest::newRow("no fraction digits") << "72." << true << 720;
+    QTest::newRow("no whole digits") << ".5" << true << 5;
+    QTest::newRow("lone separator is zero") << "." << true << 0;
+    QTest::newRow("exponent") << "7.2e1" << true << 720;
+    QTest::newRow("capital exponent with sign") << "720E-1" << true << 720;
+    QTest::newRow("exponent plus") << "0.72e+2" << true << 720;
+
+    QTest::newRow("letters") << "abc" << false << 0;
+    QTest::newRow("trailing letter") << "72x" << false << 0;
+    QTest::newRow("exponent without digits") << "1e" << false << 0;
+    QTest::newRow("exponent sign without digits") << "1e+" << false << 0;
+    QTest::newRow("sign alone") << "-" << false << 0;
+    QTest::newRow("signed lone separator") << "-." << false << 0;
+    QTest::newRow("thousands separator") << "1,000" << false << 0;
+    QTest::newRow("blank inside") << "7 2" << false << 0;
+    QTest::newRow("two separators") << "7.2.1" << false << 0;
+    QTest::newRow("hex") << "0x48" << false << 0;
+    QTest::newRow("infinity") << "inf" << false << 0;
+    QTest::newRow("not a number") << "nan" << false << 0;
+    QTest::newRow("too large to hold") << "1e300" << false << 0;
+    QTest::newRow("out of range") << "1e99999" << false << 0;
+}
+
+void TestNewCourse::RatingConversion()
+{
+    QFETCH(QString, rating);
+    QFETCH(bool, valid);
+    QFETCH(int, tenths);
+
+    Type(QStringLiteral("Birch Run"), QStringLiteral("55.5"), QStringLiteral("113"));
+    QCOMPARE(NewCourseForm->RatingTenths, 555);
+    Fixture.Boxes->Clear();
+
+    NewCourseForm->RatingEdit->setText(rating);
+
+    QVERIFY(NewCourseForm->OKButton->isEnabled());
+    if (valid) {
+        QCOMPARE(Fixture.Boxes->Boxes.size(), 0);
+        QCOMPARE(NewCourseForm->RatingTenths, tenths);
+    } else {
+        QCOMPARE(Fixture.Boxes->Boxes.size(), 1);
+        QCOMPARE(Fixture.Boxes->Boxes[0].What, Boxes::Kind::Plain);
+        QCOMPARE(Fixture.Boxes->Boxes[0].Caption, QStringLiteral("Linksmere"));
+        QCOMPARE(Fixture.Boxes->Boxes[0].Text, InvalidNumber);
+        QCOMPARE(NewCourseForm->RatingTenths, 555);
+    }
+    QCOMPARE(NewCourseForm->SlopeValue, 113);
+}
+
+void TestNewCourse::RatingUsesLocaleSeparator_data()
+{
+    QTest::addColumn<QString>("rating");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<int>("tenths");
+
+    QTest::newRow("comma") << "72,35" << true << 724;
+    QTest::newRow("lone comma") << "," << true << 0;
+    QTest::newRow("point is no separator here") << "72.3" << false << 0;
+}
+
+void TestNewCourse::RatingUsesLocaleSeparator()
+{
+    QFETCH(QString, rating);
+    QFETCH(bool, valid);
+    QFETCH(int, tenths);
+
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Type(QStringLiteral("Birch Run"), rating, QStringLiteral("113"));
+
+    QCOMPARE(Fixture.Boxes->Boxes.size(), valid ? 0 : 1);
+    QCOMPARE(NewCourseForm->RatingTenths, tenths);
+}
+
+void TestNewCourse::BadSlopeKeepsNewRating()
+{
+    Type(QStringLiteral("Birch Run"), QStringLiteral("70.1"), QStringLiteral("120"));
+    Fixture.Boxes->Clear();
+
+    // Both change while the slope does not convert: the rating is taken, the slope is not.
+    NewCourseForm->SlopeEdit->setText(QStringLiteral("12o"));
+    NewCourseForm->RatingEdit->setText(QStringLiteral("72.5"));
+
+    QCOMPARE(Fixture.Boxes->Count(Boxes::Kind::Plain), 2);
+    QCOMPARE(Fixture.Boxes->Boxes.last().Text, InvalidNumber);
+    QCOMPARE(NewCourseForm->RatingTenths, 725);
+    QCOMPARE(NewCourseForm->SlopeValue, 120);
+    QVERIFY(NewCourseForm->OKButton->isEnabled());
+
+    // OK writes what last converted.
+    QTest::mouseClick(NewCourseForm->OKButton, Qt::LeftButton);
+    const Data::ProfileFile courses(Fixture.CoursesPath());
+    QCOMPARE(courses.GetNumber(QStringLiteral("Birch Run"), QStringLiteral("Slope"), -1), 120);
+    QCOMPARE(courses.GetNumber(QStringLiteral("Birch Run"), QStringLiteral("Rating"), -1), 725);
+}
+
+void TestNewCourse::OkDisabledWhileFieldBlank_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("rating");
+    QTest::addColumn<QString>("slope");
+    QTest::addColumn<bool>("enabled");
+
+    QTest::newRow("all filled") << "Birch Run"
+                                << "72.0"
+                                << "113" << true;
+    QTest::newRow("name empty") << ""
+                                << "72.0"
+                                << "113" << false;
+    QTest::newRow("name blanks") << " \t "
+                                 << "72.0"
+                                 << "113" << false;
+    QTest::newRow("name control characters") << "\x01\x1f"
+                                             << "72.0"
+                                             << "113" << false;
+    QTest::newRow("rating blanks") << "Birch Run"
+                                   << "   "
+                                   << "113" << false;
+    QTest::newRow("slope empty") << "Birch Run"
+                                 << "72.0"
+                                 << "" << false;
+    // A blank field is not checked further, so a bad number beside it shows no box.
+    QTest::newRow("bad rating, blank slope") << "Birch Run"
+                                             << "abc"
+                                             << " " << false;
+    QTest::newRow("bad slope, blank name") << ""
+                                           << "72.0"
+                                           << "x" << false;
+}
+
+void TestNewCourse::OkDisabledWhileFieldBlank()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, rating);
+    QFETCH(QString, slope);
+    QFETCH(bool, enabled);
+
+    Type(name, rating, slope);
+
+    QCOMPARE(NewCourseForm->OKButton->isEnabled(), enabled);
+    QCOMPARE(Fixture.Boxes->Boxes.size(), 0);
+}
+
+void TestNewCourse::OkWritesNameAsTyped()
+{
+    // The dialog passes the name on untouched; the file itself ignores blanks around names.
+    Type(QStringLiteral("  Birch  Run\t"), QStringLiteral("71.5"), QStringLiteral("125"));
+    QTest::mouseClick(NewCourseForm->OKButton, Qt::LeftButton);
+
+    QCOMPARE(NewCourseForm->result(), int(QDialog::Accepted));
+    QCOMPARE(ReadAll(Fixture.CoursesPath()), QByteArray("[Birch  Run]\nSlope=125\nRating=715\n"));
+}
+
+void TestNewCourse::ReopeningKeepsEntriesAndChecksThem()
+{
+    NewCourseForm->show();
+    Type(QStringLiteral("Birch Run"), QStringLiteral("71.5"), QStringLiteral("125"));
+    QTest::mouseClick(NewCourseForm->OKButton, Qt::LeftButton);
+    QVERIFY(!NewCourseForm->isVisible());
+    const QByteArray written = ReadAll(Fixture.CoursesPath());
+    QFile::remove(Fixture.CoursesPath());
+
+    NewCourseForm->show();
+    QCOMPARE(NewCourseForm->NameEdit->text(), QStringLiteral("Birch Run"));
+    QCOMPARE(NewCourseForm->RatingEdit->text(), QStringLiteral("71.5"));
+    QCOMPARE(NewCourseForm->SlopeEdit->text(), QStringLiteral("125"));
+    QTest::mouseClick(NewCourseForm->OKButton, Qt::LeftButton);
+    QCOMPARE(ReadAll(Fixture.CoursesPath()), written);
+
+    // A field that does not convert is reported again each time the dialog is shown.
+    NewCourseForm->SlopeEdit->setText(QStringLiteral("abc"));
+    Fixture.Boxes->Clear();
+    NewCourseForm->show();
+    QCOMPARE(Fixture.Boxes->Boxes.size(), 1);
+    QCOMPARE(Fixture.Boxes->Boxes[0].Text, InvalidNumber);
+    QVERIFY(NewCourseForm->OKButton->isEnabled());
+}
+
+void TestNewCourse::FailedWriteStillClosesWithOk()
+{
+    Type(QStringLiteral("Birch Run"), QStringLiteral("71.5"), QStringLiteral("125"));
+    NewCourseForm->show();
+    Data::SetSaveFaultHook([](Data::SaveStep) { return true; });
+
+    QTest::mouseClick(NewCourseForm->OKButton, Qt::LeftButton);
+
+    QCOMPARE(Fixture.Boxes->Boxes.size(), 1);
+    QCOMPARE(Fixture.Boxes->Boxes[0].What, Boxes::Kind::TopLevelError);
+    QCOMPARE(Fixture.Boxes->Boxes[0].Text,
+             QStringLiteral("Unable to write to %1.").arg(Fixture.CoursesPath()));
+    QVERIFY(!NewCourseForm->isVisible());
+    QCOMPARE(NewCourseForm->result(), int(QDialog::Accepted));
+    QVERIFY(!QFile::exists(Fixture.CoursesPath()));
+}
+
+void TestNewCourse::EscapeIgnoredCloseBoxCancels()
+{
+    Type(QStringLiteral("Birch Run"), QStringLiteral("71.5"), QStringLiteral("125"));
+    NewCourseForm->show();
+    QTest::keyClick(NewCourseForm->RatingEdit, Qt::Key_Escape);
+    QTest::keyClick(NewCourseForm, Qt::Key_Escape);
+    QVERIFY(NewCourseForm->isVisible());
+
+    NewCourseForm->close();
+    QVERIFY(!NewCourseForm->isVisible());
+    QCOMPARE(NewCourseForm->result(), int(QDialog::Rejected));
+
+    NewCourseForm->show();
+    QTest::mouseClick(NewCourseForm->CancelButton, Qt::LeftButton);
+    QCOMPARE(NewCourseForm->result(), int(QDialog::Rejected));
+    QVERIFY(!QFile::exists(Fixture.CoursesPath()));
+
+    // Enter in a field presses the default button, OK.
+    NewCourseForm->show();
+    NewCourseForm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(NewCourseForm));
+    NewCourseForm->SlopeEdit->setFocus();
+    QTest::keyClick(NewCourseForm->SlopeEdit, Qt::Key_Return);
+    QCOMPARE(NewCourseForm->result(), int(QDialog::Accepted));
+    QVERIFY(QFile::exists(Fixture.CoursesPath()));
+}
+
+void TestNewCourse::BoxDuringTypingKeepsTyping()
+{
+    Type(QStringLiteral("Birch Run"), QString(), QStringLiteral("113"));
+    Fixture.Boxes.reset(); // real boxes from here on
+
+    NewCourseForm->show();
+    NewCourseForm->activateWindow();
+    NewCourseForm->RatingEdit->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(NewCourseForm));
+
+    // Each keystroke that leaves the rating unconvertible opens a modal box; close each one
+    // as it comes up and note where the keyboard focus is afterwards.
+    QStringList closed;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            closed << box->text();
+            box->done(0);
+        }
+    });
+    closer.start(0);
+    // Every key goes where the focus is, as a user's typing does, and the event loop runs
+    // between two keys.
+    const auto press = [](Qt::Key key) {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QTest::keyClick(focus, key);
+        QCoreApplication::processEvents();
+    };
+    for (const Qt::Key key : {Qt::Key_7, Qt::Key_X, Qt::Key_2})
+        press(key);
+
+    // "7" converts; "7x" and "7x2" do not.
+    QCOMPARE(closed, QStringList({InvalidNumber, InvalidNumber}));
+    QCOMPARE(NewCourseForm->RatingEdit->text(), QStringLiteral("7x2"));
+    QCOMPARE(NewCourseForm->RatingTenths, 70);
+    QCOMPARE(QApplication::focusWidget(), NewCourseForm->RatingEdit);
+
+    // Typing goes on in the same field; "7x" once more shows a box, "7" converts.
+    for (const Qt::Key key :
+         {Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_2, Qt::Key_Period, Qt::Key_5})
+        press(key);
+    QCOMPARE(closed.size(), 3);
+    QCOMPARE(NewCourseForm->RatingEdit->text(), QStringLiteral("72.5"));
+    QCOMPARE(NewCourseForm->RatingTenths, 725);
+}
+
+QTEST_MAIN(TestNewCourse)
+#include "tst_newcourse.moc"
