@@ -30,6 +30,11 @@ std::uint32_t CourseEntry::Pack(int ratingTenths, int slope)
            (static_cast<std::uint32_t>(slope) & 0xFFFFu);
 }
 
+int CompareNames(const QString& a, const QString& b)
+{
+    return NameCollator().compare(a, b);
+}
+
 void SortNames(QStringList& names)
 {
     const QCollator& collator = NameCollator();

@@ -47,6 +47,8 @@ private:
     QList<CourseEntry> Entries;
 };
 
+// Orders names in the user's locale without regard to case: negative, 0 or positive.
+int CompareNames(const QString& a, const QString& b);
 // Sorts names in the user's locale order without regard to case.
 void SortNames(QStringList& names);
 // True when the two names are equal in the user's locale without regard to case.

@@ -84,7 +84,8 @@ bool Confirm(const QString& text)
     const QString caption = QStringLiteral("Confirm");
     if (ActiveRecorder) {
         Record(Kind::Confirm, caption, text);
-        return !ActiveRecorder->ConfirmAnswers.isEmpty() && ActiveRecorder->ConfirmAnswers.takeFirst();
+        return !ActiveRecorder->ConfirmAnswers.isEmpty() &&
+               ActiveRecorder->ConfirmAnswers.takeFirst();
     }
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton);
     QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);

@@ -1,6 +1,7 @@
 #include "FormLook.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QWidget>
 
@@ -15,6 +16,15 @@ QFont FormFont()
                       QStringLiteral("Arial")});
     font.setPointSize(8);
     return font;
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& text, int left, int top)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
 }
 
 void CentreOnScreen(QWidget& window)

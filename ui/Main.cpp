@@ -12,7 +12,6 @@
 #include "data/Profile.h"
 
 #include <QCloseEvent>
-#include <QCollator>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
@@ -54,16 +53,6 @@ QFont BoldFont(int pointSize)
     font.setPointSize(pointSize);
     font.setBold(true);
     return font;
-}
-
-QLabel* MakeLabel(QWidget* parent, const QString& text, int left, int top)
-{
-    auto* label = new QLabel(text, parent);
-    // Names come from the user: never read them as markup.
-    label->setTextFormat(Qt::PlainText);
-    label->move(left, top);
-    label->adjustSize();
-    return label;
 }
 
 QPushButton* MakeButton(QWidget* parent, const QString& text, const QRect& place,
@@ -400,11 +389,9 @@ void TMainForm::NewPlayerButtonClick()
         Data::AddPlayer(*PlayersIni, name);
 
         // The list stays in collation order: the new name goes after its equals.
-        QCollator collator{QLocale()};
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
         int place = 0;
         while (place < PlayerListBox->count() &&
-               collator.compare(PlayerListBox->item(place)->text(), name) <= 0)
+               Data::CompareNames(PlayerListBox->item(place)->text(), name) <= 0)
             ++place;
         const QSignalBlocker blocker(PlayerListBox);
         PlayerListBox->insertItem(place, name);

@@ -132,10 +132,8 @@ std::optional<int> RatingToTenths(const QString& text)
 
 QLabel* AddLabel(QWidget* parent, const char* name, const QString& text, int left, int top)
 {
-    auto* label = new QLabel(text, parent);
+    QLabel* label = MakeLabel(parent, text, left, top);
     label->setObjectName(QString::fromLatin1(name));
-    label->move(left, top);
-    label->adjustSize();
     return label;
 }
 

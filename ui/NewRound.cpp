@@ -25,15 +25,6 @@ TNewRoundForm* NewRoundForm = nullptr;
 
 namespace {
 
-QLabel* MakeLabel(QWidget* parent, const QString& text, int left, int top)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->move(left, top);
-    label->adjustSize();
-    return label;
-}
-
 // The date picker is one tab stop: Tab leaves it instead of walking through its sections,
 // which the arrow keys reach.
 class TRoundDateEdit : public QDateEdit
