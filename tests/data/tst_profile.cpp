@@ -477,15 +477,18 @@ private Q_SLOTS:
 
     void bareNameInConfigDirectory()
     {
+        // A home of its own, whose configuration directory does not exist yet.
+        const QByteArray home = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(Dir.path()));
         QStandardPaths::setTestModeEnabled(true);
         const QString config =
             QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-        QDir(config).removeRecursively();
+        QVERIFY(config.startsWith(Dir.path()));
         ProfileFile ini(QStringLiteral("Linksmere.ini"));
         QCOMPARE(ini.Path(), config + "/Linksmere.ini");
         ini.PutNumber("RoundColumn", "Date", 70);
         QVERIFY(QFile::exists(config + "/Linksmere.ini"));
-        QDir(config).removeRecursively();
+        qputenv("HOME", home);
     }
 };
 
