@@ -61,8 +61,10 @@ int main(int argc, char** argv)
     Create(NewRoundForm);
     Create(NotesForm);
     Create(ReportForm);
-    if (ReportForm)
+    if (ReportForm) {
         ReportForm->Source = [] { return MainForm->CurrentReport(); };
+        ReportForm->ShowError = [](const QString& text) { Boxes::ShowError(text); };
+    }
 
     Guarded([] { MainForm->show(); });
     const int result = QApplication::exec();
