@@ -1,12 +1,13 @@
 #include "Boxes.h"
 
+#include "FormLook.h"
+
 #include <QApplication>
-#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 
 namespace Linksmere::Boxes {
 namespace {
@@ -15,15 +16,21 @@ Recorder* ActiveRecorder = nullptr;
 
 const QString AppTitle = QStringLiteral("Linksmere");
 
-void CentreOnScreen(QWidget& box)
+// Runs a box and gives the keyboard back to where it was: a box closing can leave no window
+// active (the window system decides), and boxes come up while the user types.
+int RunBox(QDialog& box)
 {
+    const QPointer<QWidget> window = QApplication::activeWindow();
+    const QPointer<QWidget> focus = QApplication::focusWidget();
     box.adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect area = screen->availableGeometry();
-        QRect frame = box.frameGeometry();
-        frame.moveCenter(area.center());
-        box.move(frame.topLeft());
+    CentreOnScreen(box);
+    const int result = box.exec();
+    if (window && window->isVisible()) {
+        window->activateWindow();
+        if (focus && focus->window() == window)
+            focus->setFocus(Qt::OtherFocusReason);
     }
+    return result;
 }
 
 void Record(Kind kind, const QString& caption, const QString& text)
@@ -37,8 +44,7 @@ void ShowOkBox(QMessageBox::Icon icon, const QString& caption, const QString& te
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
-    CentreOnScreen(box);
-    box.exec();
+    RunBox(box);
 }
 
 } // namespace
@@ -92,8 +98,7 @@ bool Confirm(const QString& text)
     QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
     box.setDefaultButton(yes);
     box.setEscapeButton(no);
-    CentreOnScreen(box);
-    box.exec();
+    RunBox(box);
     return box.clickedButton() == yes;
 }
 
@@ -142,8 +147,7 @@ QString InputBox(const QString& caption, const QString& prompt, const QString& d
     dialog.setCancelButtonText(QStringLiteral("Cancel"));
     if (QLineEdit* edit = dialog.findChild<QLineEdit*>())
         edit->setMaxLength(255);
-    CentreOnScreen(dialog);
-    if (dialog.exec() != QDialog::Accepted)
+    if (RunBox(dialog) != QDialog::Accepted)
         return defaultText;
     return dialog.textValue();
 }

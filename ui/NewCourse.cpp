@@ -7,12 +7,10 @@
 #include "data/CourseStore.h"
 #include "data/Profile.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 
@@ -248,15 +246,7 @@ void TNewCourseForm::ValidateEntry()
 
 void TNewCourseForm::ShowInvalidNumber()
 {
-    // The box comes up while the user types. Closing it can leave no window active (the
-    // window system decides), so give the keyboard back to the field being typed in.
-    const QPointer<QWidget> focus = QApplication::focusWidget();
     Boxes::ShowMessage(InvalidNumber);
-    if (isVisible()) {
-        activateWindow();
-        if (focus && focus->window() == this)
-            focus->setFocus(Qt::OtherFocusReason);
-    }
 }
 
 void TNewCourseForm::OKButtonClick()
