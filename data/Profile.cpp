@@ -271,7 +271,8 @@ struct ProfileFile::Cache
         qsizetype Start = 0; // the header line
         qsizetype Body = 0;  // the line after the header
         qsizetype End = 0;   // the next header, or the end of the text
-        // Parsed on first use, relative to nothing: rebuilt after any change of the section.
+        // Parsed on first use; offsets are into Work, so a change of the text ahead of them
+        // drops them.
         mutable std::optional<std::vector<Entry>> Entries;
     };
 
@@ -624,23 +625,7 @@ void ProfileFile::Apply(const std::vector<ProfileEdit>& edits)
 
     // Work on a copy so that a failed write leaves the parsed state as the file is.
     Current();
-    Cache next;
-    next.Exists = State->Exists;
-    next.Stamp = State->Stamp;
-    next.Enc = State->Enc;
-    next.Work = State->Work;
-    next.HasCr = State->HasCr;
-    next.Sections.reserve(State->Sections.size());
-    for (const Cache::Section& s : State->Sections) {
-        Cache::Section copy;
-        copy.Name = s.Name;
-        copy.Folded = s.Folded;
-        copy.Start = s.Start;
-        copy.Body = s.Body;
-        copy.End = s.End;
-        next.Sections.push_back(std::move(copy));
-    }
-    next.FirstByName = State->FirstByName;
+    Cache next = *State;
 
     ProfileEditor editor(next);
     for (const ProfileEdit& e : edits)
