@@ -431,14 +431,11 @@ void TMainForm::NewRoundButtonClick()
             return;
 
         const QString name = PlayerLabel->text();
-        // The slot is chosen from the file as it is now, not as it was shown, so that a round
-        // another copy of the program has stored meanwhile is not overwritten.
-        Core::RoundTable stored;
-        stored.Build(Data::ReadRounds(*PlayersIni, name),
-                     [](const std::string&) { return std::nullopt; });
-        Data::WriteRound(*PlayersIni, name, stored.ChooseSlot(), NewRoundForm->RoundDateText,
-                         NewRoundForm->ScoreSpinEdit->Value(),
-                         NewRoundForm->CourseList->currentText());
+        // The slot is chosen from the file as it is when written, not as it was shown, so
+        // that a round another copy of the program has stored meanwhile is not overwritten.
+        Data::AddRound(*PlayersIni, name, NewRoundForm->RoundDateText,
+                       NewRoundForm->ScoreSpinEdit->Value(),
+                       NewRoundForm->CourseList->currentText());
         LoadRounds(name);
     } catch (const Data::WriteError& e) {
         Boxes::ShowTopLevelError(e.Message());
@@ -459,11 +456,9 @@ void TMainForm::DeleteRoundButtonClick()
         const Core::RoundRow& shown = Rounds.Row(row);
         // Only the round the user sees is deleted: when the slot has been rewritten since the
         // table was built (by another copy of the program), the table is just brought up to date.
-        const std::optional<Core::StoredRound> stored =
-            Data::ReadRound(*PlayersIni, name, shown.Slot);
-        if (stored && stored->Date == shown.DateText && stored->Score == shown.Score &&
-            stored->Course == shown.CourseName)
-            Data::DeleteRound(*PlayersIni, name, shown.Slot);
+        Data::DeleteShownRound(
+            *PlayersIni, name,
+            Core::StoredRound{shown.Slot, shown.DateText, shown.Score, shown.CourseName});
         LoadRounds(name);
         ShowSelectedPlayer();
         UpdateButtons(RoundGrid->currentRow());

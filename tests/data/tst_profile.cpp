@@ -264,9 +264,9 @@ private Q_SLOTS:
         QTest::newRow("Windows-1252 written back")
             << QByteArray("[Caf\xe9]\nK=1\n") << Edits{E::Put("Café", "K", "été")}
             << QByteArray("[Caf\xe9]\nK=\xe9t\xe9\n");
-        QTest::newRow("Windows-1252 becomes UTF-8 when a character does not fit")
+        QTest::newRow("Windows-1252 file takes a character that does not fit as UTF-8")
             << QByteArray("[Caf\xe9]\nK=1\n") << Edits{E::Put("Café", "K", "Łódź")}
-            << QByteArray("[Café]\nK=Łódź\n");
+            << QByteArray("[Caf\xe9]\nK=Łódź\n");
         QTest::newRow("UTF-8 byte-order mark kept")
             << QByteArray("\xef\xbb\xbf[A]\nK=1\n") << Edits{E::Put("A", "K", "é")}
             << QByteArray("\xef\xbb\xbf[A]\nK=é\n");
@@ -359,13 +359,18 @@ private Q_SLOTS:
     void failedWrite_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::newRow("read-only file") << "file";
-        QTest::newRow("unwritable directory") << "directory";
-        QTest::newRow("directory missing") << "missing";
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("read-only file") << "file"
+                                        << "Permission denied";
+        QTest::newRow("unwritable directory") << "directory"
+                                              << "Permission denied";
+        QTest::newRow("directory missing") << "missing"
+                                           << "No such file or directory";
     }
     void failedWrite()
     {
         QFETCH(QString, how);
+        QFETCH(QString, reason);
         const QByteArray old("[A]\nK=1\n");
         QString path = FilePath;
         if (how == "missing") {
@@ -381,7 +386,7 @@ private Q_SLOTS:
             ini.PutText("A", "K", "2");
             QFAIL("the write was reported as done");
         } catch (const WriteError& e) {
-            QCOMPARE(e.Message(), QStringLiteral("Unable to write to ") + path);
+            QCOMPARE(e.Message(), QStringLiteral("Unable to write to %1: %2").arg(path, reason));
         }
         if (how != "missing") {
             QCOMPARE(Bytes(), old);

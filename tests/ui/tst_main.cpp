@@ -273,7 +273,8 @@ private Q_SLOTS:
         QCOMPARE(F.Boxes->Count(Boxes::Kind::TopLevelError), 2);
         for (const Boxes::Shown& box : F.Boxes->Boxes) {
             QCOMPARE(box.Caption, QStringLiteral("Linksmere"));
-            QCOMPARE(box.Text, QStringLiteral("Unable to write to Linksmere.ini."));
+            QCOMPARE(box.Text,
+                     QStringLiteral("Unable to write to Linksmere.ini: Permission denied."));
         }
         QCOMPARE(ReadAll(F.SettingsPath()), content);
     }
