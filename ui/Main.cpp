@@ -97,20 +97,12 @@ void SetDataDirectory(const QString& directory)
 TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
 {
     CreateControls();
-    try {
-        FormCreate();
-    } catch (const Data::WriteError& e) {
-        Boxes::ShowTopLevelError(e.Message());
-    }
+    Boxes::Guarded([this] { FormCreate(); });
 }
 
 TMainForm::~TMainForm()
 {
-    try {
-        FormDestroy();
-    } catch (const Data::WriteError& e) {
-        Boxes::ShowTopLevelError(e.Message());
-    }
+    Boxes::Guarded([this] { FormDestroy(); });
 }
 
 void TMainForm::CreateControls()
@@ -222,6 +214,9 @@ void TMainForm::FormCreate()
         {DateColumn, CourseColumn, ScoreColumn, SlopeColumn, RatingColumn, DiffColumn});
 
     FillPlayerList();
+    // An existing file that cannot be read would otherwise show as an empty roster.
+    if (const QString problem = PlayersIni->ReadProblem(); !problem.isEmpty())
+        Boxes::ShowTopLevelError(problem);
 }
 
 void TMainForm::FormShow()
@@ -381,7 +376,8 @@ void TMainForm::RoundGridSelectCell(int row)
 
 void TMainForm::NewPlayerButtonClick()
 {
-    try {
+    bool added = false;
+    const bool done = Boxes::Guarded([&] {
         const QString name = Boxes::InputBox(QStringLiteral("Enter New Player"),
                                              QStringLiteral("Player Name"), QString());
         if (name.isEmpty())
@@ -396,16 +392,15 @@ void TMainForm::NewPlayerButtonClick()
         const QSignalBlocker blocker(PlayerListBox);
         PlayerListBox->insertItem(place, name);
         PlayerListBox->setCurrentRow(place);
-    } catch (const Data::WriteError& e) {
-        Boxes::ShowTopLevelError(e.Message());
-        return;
-    }
-    ShowSelectedPlayer();
+        added = true;
+    });
+    if (done && added)
+        ShowSelectedPlayer();
 }
 
 void TMainForm::DeletePlayerButtonClick()
 {
-    try {
+    Boxes::Guarded([&] {
         if (!Boxes::Confirm(QStringLiteral("Deleting is permanent, continue?")))
             return;
         Data::ErasePlayer(*PlayersIni, PlayerLabel->text());
@@ -416,14 +411,12 @@ void TMainForm::DeletePlayerButtonClick()
         ClearRounds();
         FillPlayerList();
         ShowSelectedPlayer();
-    } catch (const Data::WriteError& e) {
-        Boxes::ShowTopLevelError(e.Message());
-    }
+    });
 }
 
 void TMainForm::NewRoundButtonClick()
 {
-    try {
+    Boxes::Guarded([&] {
         const Core::RoundTable::Defaults defaults = Rounds.NewestDefaults();
         NewRoundForm->ScoreSpinEdit->SetValue(defaults.Score);
         NewRoundForm->PreferredCourse = QString::fromStdString(defaults.Course);
@@ -437,14 +430,12 @@ void TMainForm::NewRoundButtonClick()
                        NewRoundForm->ScoreSpinEdit->Value(),
                        NewRoundForm->CourseList->currentText());
         LoadRounds(name);
-    } catch (const Data::WriteError& e) {
-        Boxes::ShowTopLevelError(e.Message());
-    }
+    });
 }
 
 void TMainForm::DeleteRoundButtonClick()
 {
-    try {
+    Boxes::Guarded([&] {
         if (!Boxes::Confirm(QStringLiteral(
                 "Are you sure you wish to delete the selected round?\n\nYour should not need to "
                 "do this, old rounds are deleted automatically")))
@@ -462,9 +453,7 @@ void TMainForm::DeleteRoundButtonClick()
         LoadRounds(name);
         ShowSelectedPlayer();
         UpdateButtons(RoundGrid->currentRow());
-    } catch (const Data::WriteError& e) {
-        Boxes::ShowTopLevelError(e.Message());
-    }
+    });
 }
 
 void TMainForm::CourseButtonClick()
