@@ -72,6 +72,14 @@ struct Span
     qsizetype End = 0;
 };
 
+// A NUL ends a name, key or value on its line, as the Windows profile functions read it.
+Span CutAtNul(const char* data, Span s)
+{
+    if (const void* nul = std::memchr(data + s.Begin, '\0', static_cast<size_t>(s.End - s.Begin)))
+        s.End = static_cast<const char*>(nul) - data;
+    return s;
+}
+
 Span TrimSpan(const char* data, Span s)
 {
     while (s.Begin < s.End && IsBlank(data[s.Begin]))
@@ -122,7 +130,7 @@ std::optional<Span> HeaderName(const char* data, const Line& line)
     const void* close = ::memrchr(data + p + 1, ']', static_cast<size_t>(line.End - p - 1));
     if (!close)
         return std::nullopt;
-    return TrimSpan(data, Span{p + 1, static_cast<const char*>(close) - data});
+    return TrimSpan(data, CutAtNul(data, Span{p + 1, static_cast<const char*>(close) - data}));
 }
 
 // The line break a new line gets: the style of the file's first break, LF in a new file.
@@ -193,7 +201,7 @@ struct ProfileFile::Cache
     FileStamp Stamp;
     QByteArray FileBytes;
     Encoding Enc = Encoding::Utf8;
-    QByteArray OddTail;
+    QByteArray Tail;
     QByteArray Work;
     bool HasCr = false;
     std::vector<Section> Sections;
@@ -273,9 +281,9 @@ const std::vector<ProfileFile::Cache::Entry>& ProfileFile::Cache::EntriesOf(std:
             const void* eq = std::memchr(data + p, '=', static_cast<size_t>(line.End - p));
             if (eq) {
                 const qsizetype at = static_cast<const char*>(eq) - data;
-                const Span value = TrimSpan(data, Span{at + 1, line.End});
+                const Span value = TrimSpan(data, CutAtNul(data, Span{at + 1, line.End}));
                 Entry e;
-                e.FoldedKey = Decode(TrimSpan(data, Span{p, at})).toCaseFolded();
+                e.FoldedKey = Decode(TrimSpan(data, CutAtNul(data, Span{p, at}))).toCaseFolded();
                 e.Where = Line{line.Start - base, line.End - base, line.Next - base};
                 e.Value = Span{value.Begin - base, value.End - base};
                 entries.push_back(std::move(e));
@@ -389,7 +397,7 @@ const ProfileFile::Cache& ProfileFile::Current() const
     const auto plain = [](Encoding e) { return e == Encoding::Utf8 || e == Encoding::Windows1252; };
     if (State->Exists && plain(State->Enc) && plain(fresh->Enc))
         fresh->Enc = State->Enc;
-    fresh->OddTail = std::move(working.OddTail);
+    fresh->Tail = std::move(working.Tail);
     fresh->Work = std::move(working.Text);
     fresh->FileBytes = std::move(read.Bytes);
     fresh->Parse();
@@ -648,7 +656,7 @@ void ProfileFile::Transact(const Decision& decide)
         if (!editor.Changed)
             return;
 
-        next.FileBytes = FromWorking(next.Work, next.Enc, next.OddTail);
+        next.FileBytes = FromWorking(next.Work, next.Enc, next.Tail);
         const Detail::SaveOutcome saved = Detail::SaveReplacing(
             *path, next.FileBytes, State->Exists ? std::optional(State->Stamp) : std::nullopt);
         switch (saved.What) {

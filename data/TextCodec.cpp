@@ -184,6 +184,15 @@ QString UnitsOf(const char* data, qsizetype size)
     return text;
 }
 
+// Old DOS editors end a file with 0x1A; the file ends there, and a rewrite keeps the mark.
+void SplitEndOfFileMark(WorkingText& w)
+{
+    if (w.Text.endsWith('\x1a')) {
+        w.Text.chop(1);
+        w.Tail = QByteArrayLiteral("\x1a");
+    }
+}
+
 } // namespace
 
 bool IsValidUtf8(const char* data, qsizetype size)
@@ -208,6 +217,7 @@ WorkingText ToWorking(const QByteArray& fileBytes)
     if (StartsWith(fileBytes, "\xEF\xBB\xBF", 3)) {
         w.Enc = Encoding::Utf8Bom;
         w.Text = fileBytes.mid(3);
+        SplitEndOfFileMark(w);
         return w;
     }
     const bool le = StartsWith(fileBytes, "\xFF\xFE", 2);
@@ -225,30 +235,31 @@ WorkingText ToWorking(const QByteArray& fileBytes)
         w.Text.reserve(units);
         AppendUnits(w.Text, buffer.data(), units);
         if ((fileBytes.size() - 2) % 2 != 0)
-            w.OddTail = fileBytes.right(1);
+            w.Tail = fileBytes.right(1);
         return w;
     }
-    const Utf8Census census = CountUtf8(fileBytes.constData(), fileBytes.size());
+    w.Text = fileBytes;
+    SplitEndOfFileMark(w);
+    const Utf8Census census = CountUtf8(w.Text.constData(), w.Text.size());
     w.Enc = census.Stray == 0 || census.Sequences >= census.Stray ? Encoding::Utf8
                                                                   : Encoding::Windows1252;
-    w.Text = fileBytes;
     return w;
 }
 
-QByteArray FromWorking(const QByteArray& working, Encoding encoding, const QByteArray& oddTail)
+QByteArray FromWorking(const QByteArray& working, Encoding encoding, const QByteArray& tail)
 {
     switch (encoding) {
     case Encoding::Utf8:
     case Encoding::Windows1252:
-        return working;
+        return working + tail;
     case Encoding::Utf8Bom:
-        return QByteArray("\xEF\xBB\xBF", 3) + working;
+        return QByteArray("\xEF\xBB\xBF", 3) + working + tail;
     case Encoding::Utf16LeBom:
     case Encoding::Utf16BeBom: {
         const bool le = encoding == Encoding::Utf16LeBom;
         const QString units = UnitsOf(working.constData(), working.size());
         QByteArray out;
-        out.reserve(2 + units.size() * 2 + oddTail.size());
+        out.reserve(2 + units.size() * 2 + tail.size());
         out.append(le ? "\xFF\xFE" : "\xFE\xFF", 2);
         for (QChar ch : units) {
             const auto lo = static_cast<char>(ch.unicode() & 0xFF);
@@ -256,7 +267,7 @@ QByteArray FromWorking(const QByteArray& working, Encoding encoding, const QByte
             out.append(le ? lo : hi);
             out.append(le ? hi : lo);
         }
-        out.append(oddTail);
+        out.append(tail);
         return out;
     }
     }

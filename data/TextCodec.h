@@ -26,14 +26,15 @@ struct WorkingText
 {
     QByteArray Text;
     Encoding Enc = Encoding::Utf8;
-    // An odd byte at the end of a UTF-16 file, kept so that a rewrite gives it back.
-    QByteArray OddTail;
+    // What ends the file outside the text, kept so that a rewrite gives it back: an odd
+    // byte at the end of a UTF-16 file, or the end-of-file mark 0x1A of old DOS editors.
+    QByteArray Tail;
 };
 
 // Detects the encoding: a byte-order mark decides; otherwise valid UTF-8, or a file with
 // more valid UTF-8 sequences than stray bytes, is UTF-8, and anything else Windows-1252.
 WorkingText ToWorking(const QByteArray& fileBytes);
-QByteArray FromWorking(const QByteArray& working, Encoding encoding, const QByteArray& oddTail);
+QByteArray FromWorking(const QByteArray& working, Encoding encoding, const QByteArray& tail);
 
 // Text of a span of working bytes. Outside UTF-16 each span reads as UTF-8 when it is valid
 // UTF-8 and as Windows-1252 otherwise, so one stray byte changes nothing around it.

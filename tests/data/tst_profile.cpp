@@ -38,6 +38,18 @@ QByteArray Utf16Be(const QString& text)
     return Utf16(text, true);
 }
 
+// The bytes of a literal, NUL bytes included.
+template <std::size_t N> QByteArray B(const char (&text)[N])
+{
+    return QByteArray(text, N - 1);
+}
+
+// A file padded with NUL bytes after a crash of the system that wrote it.
+QByteArray Padded(const QByteArray& text)
+{
+    return text + QByteArray(64, '\0');
+}
+
 // A lone high surrogate: no valid text holds one, but a UTF-16 file may.
 const QString LoneSurrogate(QChar(0xD800));
 
@@ -151,6 +163,27 @@ private Q_SLOTS:
         QTest::newRow("Windows-1252 file")
             << QByteArray("[Caf\xe9]\nK=\x80 and \x81\n") << QString::fromUtf8("café") << "K"
             << QString::fromUtf8("€ and \u0081");
+        // As the Windows profile functions read them: a NUL ends a name, key or value, and a
+        // 0x1A that ends the file ends it.
+        QTest::newRow("NUL ends a value") << B("[A]\nk=a\0b\n") << "A"
+                                          << "k"
+                                          << "a";
+        QTest::newRow("NUL padding without a final break")
+            << Padded("[Pine Hollow]\r\nSlope=113\r\nRating=715") << "Pine Hollow"
+            << "Rating"
+            << "715";
+        QTest::newRow("NUL ends a key") << B("[P]\nRound1Score\0x=92\n") << "P"
+                                        << "Round1Score"
+                                        << "92";
+        QTest::newRow("NUL ends a section name") << B("[Pat\0 Doe]\nK=1\n") << "Pat"
+                                                 << "K"
+                                                 << "1";
+        QTest::newRow("DOS end-of-file mark") << QByteArray("[A]\nK=720\x1a") << "A"
+                                              << "K"
+                                              << "720";
+        QTest::newRow("0x1A before the end is text") << QByteArray("[A]\nK=7\x1a\nX=1\n") << "A"
+                                                     << "K"
+                                                     << "7\x1a";
         QTest::newRow("UTF-8 file with one stray byte")
             << QByteArray("[Zoë]\nK=Łódź\nX=\xff\n") << QString::fromUtf8("ZOË") << "K"
             << QString::fromUtf8("Łódź");
@@ -215,6 +248,8 @@ private Q_SLOTS:
         QTest::newRow("every header in file order, duplicates too")
             << QByteArray("; c\n[B]\nK=1\n[a]\n[A]\n") << QStringList{"B", "a", "A"};
         QTest::newRow("empty file") << QByteArray() << QStringList{};
+        QTest::newRow("NUL ends a section name")
+            << B("[Pat\0 Doe]\n[B\0]\n") << QStringList{"Pat", "B"};
         QTest::newRow("bracket line without a close is no header")
             << QByteArray("[A]\n[B\n") << QStringList{"A"};
         QStringList many;
@@ -336,6 +371,23 @@ private Q_SLOTS:
             << QByteArray("[A]\nK=1\nJ=0\nk=2\nK=3\n[B]\nK=4\n")
             << Edits{E::RemoveKey("A", "K"), E::Put("A", "L", "5")}
             << QByteArray("[A]\nJ=0\nL=5\n[B]\nK=4\n");
+
+        // The rest of a line after a NUL, and a DOS end-of-file mark, stay as they are.
+        QTest::newRow("NUL padding kept when the value changes")
+            << Padded("[Pine Hollow]\r\nSlope=113\r\nRating=715")
+            << Edits{E::Put("Pine Hollow", "Rating", "720")}
+            << Padded("[Pine Hollow]\r\nSlope=113\r\nRating=720");
+        QTest::newRow("NUL padding kept when a key follows it")
+            << Padded("[A]\r\nK=1") << Edits{E::Put("A", "N", "2")}
+            << Padded("[A]\r\nK=1") + "\r\nN=2\r\n";
+        QTest::newRow("rest of a line after a NUL kept")
+            << B("[A]\nk=a\0b\nj=1\n") << Edits{E::Put("A", "k", "c")} << B("[A]\nk=c\0b\nj=1\n");
+        QTest::newRow("end-of-file mark stays at the end")
+            << QByteArray("[A]\nK=720\x1a") << Edits{E::Put("A", "K", "721"), E::Put("B", "J", "1")}
+            << QByteArray("[A]\nK=721\n[B]\nJ=1\n\x1a");
+        QTest::newRow("end-of-file mark after a byte-order mark")
+            << QByteArray("\xef\xbb\xbf[A]\nK=1\n\x1a") << Edits{E::Put("A", "K", "2")}
+            << QByteArray("\xef\xbb\xbf[A]\nK=2\n\x1a");
 
         // Lines a write does not touch go back byte for byte, whatever they hold.
         QTest::newRow("UTF-8 file with one stray byte stays UTF-8")
