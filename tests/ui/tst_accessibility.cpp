@@ -150,7 +150,7 @@ private Q_SLOTS:
             QCOMPARE(accessible->text(QAccessible::Value), value);
     }
 
-    // The value follows the choice while the name stays.
+    // The value and the text follow the choice while the name stays.
     void courseSelectorValueFollowsChoice()
     {
         OpenAll(QStringLiteral("Lakeside"));
@@ -160,6 +160,10 @@ private Q_SLOTS:
         QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Course"));
         QCOMPARE(accessible->text(QAccessible::Value), QStringLiteral("Pine Hollow"));
         QCOMPARE(accessible->role(), QAccessible::ComboBox);
+        // A screen reader reads the value of a combo box as its text.
+        QAccessibleTextInterface* text = accessible->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("Pine Hollow"));
         // The list of courses is still there to be read and chosen from.
         QCOMPARE(accessible->childCount(), 1);
         QCOMPARE(accessible->child(0)->role(), QAccessible::List);
