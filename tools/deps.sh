@@ -8,6 +8,7 @@ packages=(
   libbenchmark-dev
   fonts-liberation poppler-utils
   xvfb xauth x11-utils
+  dbus-daemon at-spi2-core python3-pyatspi
 )
 
 missing=()

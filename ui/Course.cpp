@@ -162,6 +162,7 @@ TCourseForm::TCourseForm(QWidget* parent)
     CourseGrid = new CourseGridTable(this);
     CourseGrid->setObjectName(QStringLiteral("CourseGrid"));
     CourseGrid->setGeometry(16, 16, 389, 209);
+    CourseGrid->setAccessibleName(QStringLiteral("Courses"));
     CourseGrid->setColumnCount(3);
     WriteHeaders(*CourseGrid);
     // The design state: the header row and one empty row, which is current.

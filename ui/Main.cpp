@@ -127,6 +127,8 @@ void TMainForm::CreateControls()
     PlayerListBox->setUniformItemSizes(true);
     PlayerListBox->setItemDelegate(new TFixedRowHeightDelegate(13, PlayerListBox));
     Label1->setBuddy(PlayerListBox);
+    // A list takes no name from its buddy.
+    PlayerListBox->setAccessibleName(Label1->text());
 
     RoundGrid = new QTableWidget(GridRows, GridColumns, this);
     RoundGrid->setGeometry(201, 40, 361, 257);
