@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -33,19 +35,56 @@ void SetReadFaultHook(std::function<int(ReadStep)> hook)
     ReadHook() = std::move(hook);
 }
 
+namespace {
+
+std::function<timespec()>& ClockHook()
+{
+    static std::function<timespec()> hook;
+    return hook;
+}
+
+std::function<void(struct stat&)>& StatHook()
+{
+    static std::function<void(struct stat&)> hook;
+    return hook;
+}
+
+} // namespace
+
+void SetFreshnessSeams(std::function<timespec()> clock, std::function<void(struct stat&)> stat)
+{
+    ClockHook() = std::move(clock);
+    StatHook() = std::move(stat);
+}
+
 namespace Detail {
 namespace {
 
-// A file modified within this many seconds may still change without its stamp changing.
-constexpr time_t FreshWindowSeconds = 2;
-
-bool OlderThanWindow(const timespec& modified)
+timespec Now()
 {
+    if (ClockHook())
+        return ClockHook()();
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    const long double age = static_cast<long double>(now.tv_sec - modified.tv_sec) +
-                            static_cast<long double>(now.tv_nsec - modified.tv_nsec) / 1e9L;
-    return age > FreshWindowSeconds;
+    return now;
+}
+
+long double Seconds(const timespec& t)
+{
+    return static_cast<long double>(t.tv_sec) + static_cast<long double>(t.tv_nsec) / 1e9L;
+}
+
+// Whether a read that started at readStart can tell this version from any later one by its
+// stamp alone: a later write gets a later time once the file system's timestamp precision
+// has passed since the last change. A file system that keeps whole seconds (FAT keeps two)
+// is given two seconds; one that keeps nanoseconds advances them with the kernel's clock
+// tick, far below a tenth of a second.
+bool StampTells(const FileStamp& stamp, const timespec& readStart)
+{
+    const bool coarse = stamp.Modified.tv_nsec == 0 && stamp.Changed.tv_nsec == 0;
+    const long double precision = coarse ? 2.0L : 0.1L;
+    const long double lastChange = std::max(Seconds(stamp.Modified), Seconds(stamp.Changed));
+    return Seconds(readStart) - lastChange > precision;
 }
 
 bool SameTime(const timespec& a, const timespec& b)
@@ -85,9 +124,9 @@ FileRead Failed(QString problem)
 }
 
 // One try: Result::Read with the content, or nothing when the file changed meanwhile.
-std::optional<FileRead> ReadOnce(const QByteArray& native, const FileStamp* known,
-                                 const QByteArray* knownBytes)
+std::optional<FileRead> ReadOnce(const QByteArray& native, const KnownVersion* known)
 {
+    const timespec readStart = Now();
     int fault = ReadFault(ReadStep::Open);
     // Non-blocking, so that a FIFO or device under the file's name cannot hang the program.
     const int fd =
@@ -100,15 +139,17 @@ std::optional<FileRead> ReadOnce(const QByteArray& native, const FileStamp* know
     }
     const Descriptor file(fd);
     struct stat before = {};
-    if (::fstat(fd, &before) != 0)
+    if (StatOpen(fd, before) != 0)
         return Failed(Reason(errno));
     if (!S_ISREG(before.st_mode))
         return Failed(QStringLiteral("Not a regular file"));
 
     FileRead result;
     result.Stamp = FileStamp::Of(before);
-    if (known && *known == result.Stamp && OlderThanWindow(before.st_mtim)) {
+    result.StampTells = Detail::StampTells(result.Stamp, readStart);
+    if (known && known->StampTells && known->Stamp == result.Stamp) {
         result.What = FileRead::Result::Unchanged;
+        result.StampTells = true;
         return result;
     }
 
@@ -139,16 +180,16 @@ std::optional<FileRead> ReadOnce(const QByteArray& native, const FileStamp* know
 
     struct stat after = {};
     struct stat named = {};
-    if (::fstat(fd, &after) != 0)
+    if (StatOpen(fd, after) != 0)
         return Failed(Reason(errno));
     // The same file, of the size read, still under its name: otherwise it changed meanwhile.
     if (got != before.st_size || !(FileStamp::Of(after) == result.Stamp) ||
-        ::stat(native.constData(), &named) != 0 || named.st_dev != before.st_dev ||
+        StatPath(native.constData(), named) != 0 || named.st_dev != before.st_dev ||
         named.st_ino != before.st_ino)
         return std::nullopt;
 
     bytes.resize(got);
-    if (knownBytes && known && bytes == *knownBytes) {
+    if (known && known->Bytes && bytes == *known->Bytes) {
         result.What = FileRead::Result::Unchanged;
         return result;
     }
@@ -158,6 +199,22 @@ std::optional<FileRead> ReadOnce(const QByteArray& native, const FileStamp* know
 }
 
 } // namespace
+
+int StatPath(const char* path, struct stat& st)
+{
+    const int result = ::stat(path, &st);
+    if (result == 0 && StatHook())
+        StatHook()(st);
+    return result;
+}
+
+int StatOpen(int fd, struct stat& st)
+{
+    const int result = ::fstat(fd, &st);
+    if (result == 0 && StatHook())
+        StatHook()(st);
+    return result;
+}
 
 FileStamp FileStamp::Of(const struct stat& st)
 {
@@ -177,22 +234,23 @@ QString Reason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-FileRead ReadWhole(const QString& path, const FileStamp* known, const QByteArray* knownBytes)
+FileRead ReadWhole(const QString& path, const KnownVersion* known)
 {
     const QByteArray native = QFile::encodeName(path);
-    if (known) {
-        // The common case needs no open: an unchanged stamp outside the freshness window.
+    if (known && known->StampTells) {
+        // The common case needs no open: the stamp of a version it can tell is unchanged.
         struct stat st = {};
-        if (::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
-            *known == FileStamp::Of(st) && OlderThanWindow(st.st_mtim)) {
+        if (StatPath(native.constData(), st) == 0 && S_ISREG(st.st_mode) &&
+            known->Stamp == FileStamp::Of(st)) {
             FileRead r;
             r.What = FileRead::Result::Unchanged;
-            r.Stamp = *known;
+            r.Stamp = known->Stamp;
+            r.StampTells = true;
             return r;
         }
     }
     for (int attempt = 0; attempt < ReadTries; ++attempt) {
-        if (std::optional<FileRead> r = ReadOnce(native, known, knownBytes))
+        if (std::optional<FileRead> r = ReadOnce(native, known))
             return std::move(*r);
     }
     return Failed(QStringLiteral("The file kept changing while it was read"));

@@ -53,6 +53,7 @@ std::optional<Core::StoredRound> ReadRound(const ProfileFile& players, const QSt
 
 std::vector<Core::StoredRound> ReadRounds(const ProfileFile& players, const QString& name)
 {
+    const ProfileFile::Snapshot snapshot(players);
     std::vector<Core::StoredRound> rounds;
     for (int slot = 1; slot <= Core::SlotCount; ++slot) {
         if (std::optional<Core::StoredRound> round = ReadRound(players, name, slot))

@@ -184,8 +184,8 @@ struct ProfileFile::Cache
     struct Section
     {
         QString Name;
-        QString Folded;
-        qsizetype Start = 0; // the header line
+        mutable QString Folded; // with the name index
+        qsizetype Start = 0;    // the header line
         // Parsed on first use, dropped when the section's text changes.
         mutable std::optional<std::vector<Entry>> Entries;
     };
@@ -199,21 +199,24 @@ struct ProfileFile::Cache
 
     bool Exists = false;
     FileStamp Stamp;
+    bool StampTells = false;
     QByteArray FileBytes;
     Encoding Enc = Encoding::Utf8;
     QByteArray Tail;
     QByteArray Work;
     bool HasCr = false;
     std::vector<Section> Sections;
-    QHash<QString, int> FirstByName;
+    // Folded name to the first section of that name; built on the first lookup.
+    mutable std::optional<QHash<QString, int>> FirstByName;
     QString ReadProblem;
 
     void Parse();
-    void IndexNames();
+    const QHash<QString, int>& NameIndex() const;
     int Find(const QString& folded) const
     {
-        const auto it = FirstByName.constFind(folded);
-        return it == FirstByName.constEnd() ? -1 : it.value();
+        const QHash<QString, int>& index = NameIndex();
+        const auto it = index.constFind(folded);
+        return it == index.constEnd() ? -1 : it.value();
     }
     qsizetype EndOf(std::size_t s) const
     {
@@ -235,31 +238,49 @@ struct ProfileFile::Cache
 void ProfileFile::Cache::Parse()
 {
     Sections.clear();
+    FirstByName.reset();
     const char* data = Work.constData();
     const qsizetype size = Work.size();
     HasCr = std::memchr(data, '\r', static_cast<size_t>(size)) != nullptr;
+    // From one '[' to the next: only a '[' with nothing but blanks before it on its line
+    // opens a header, and every other line is skipped unread.
     qsizetype pos = 0;
     while (pos < size) {
-        const Line line = LineAt(data, size, pos, HasCr);
-        if (const std::optional<Span> name = HeaderName(data, line)) {
-            Section s;
-            s.Name = Decode(*name);
-            s.Folded = s.Name.toCaseFolded();
-            s.Start = line.Start;
-            Sections.push_back(std::move(s));
+        const void* bracket = std::memchr(data + pos, '[', static_cast<size_t>(size - pos));
+        if (!bracket)
+            break;
+        const qsizetype at = static_cast<const char*>(bracket) - data;
+        qsizetype start = at;
+        while (start > 0 && IsBlank(data[start - 1]))
+            --start;
+        const bool lineStart =
+            start == 0 || data[start - 1] == '\n' || (HasCr && data[start - 1] == '\r');
+        const Line line = LineAt(data, size, lineStart ? start : at, HasCr);
+        if (lineStart) {
+            if (const std::optional<Span> name = HeaderName(data, line)) {
+                Section s;
+                s.Name = Decode(*name);
+                s.Start = line.Start;
+                Sections.push_back(std::move(s));
+            }
         }
         pos = line.Next;
     }
-    IndexNames();
 }
 
-void ProfileFile::Cache::IndexNames()
+const QHash<QString, int>& ProfileFile::Cache::NameIndex() const
 {
+    if (FirstByName)
+        return *FirstByName;
     // The first section of a name is the one lookups use.
-    FirstByName.clear();
-    FirstByName.reserve(static_cast<qsizetype>(Sections.size()));
-    for (int i = static_cast<int>(Sections.size()) - 1; i >= 0; --i)
-        FirstByName.insert(Sections[static_cast<std::size_t>(i)].Folded, i);
+    QHash<QString, int>& index = FirstByName.emplace();
+    index.reserve(static_cast<qsizetype>(Sections.size()));
+    for (std::size_t i = Sections.size(); i-- > 0;) {
+        const Section& s = Sections[i];
+        s.Folded = s.Name.toCaseFolded();
+        index.insert(s.Folded, static_cast<int>(i));
+    }
+    return index;
 }
 
 const std::vector<ProfileFile::Cache::Entry>& ProfileFile::Cache::EntriesOf(std::size_t s) const
@@ -346,7 +367,7 @@ void ProfileFile::Cache::Splice(std::vector<Change> changes)
     }
     Sections = std::move(kept);
     if (dropped)
-        IndexNames();
+        FirstByName.reset();
     for (const Change& c : changes)
         HasCr = HasCr || c.With.contains('\r');
 }
@@ -360,7 +381,7 @@ ProfileFile::~ProfileFile() = default;
 
 const ProfileFile::Cache& ProfileFile::Current() const
 {
-    if (Pinned)
+    if (Pins > 0)
         return *State;
     int linkError = 0;
     const std::optional<QString> path = Detail::FollowLinks(ResolvedPath, linkError);
@@ -369,12 +390,13 @@ const ProfileFile::Cache& ProfileFile::Current() const
         read.What = Detail::FileRead::Result::Failed;
         read.Problem = Detail::Reason(linkError);
     } else {
-        read = Detail::ReadWhole(*path, State->Exists ? &State->Stamp : nullptr,
-                                 State->Exists ? &State->FileBytes : nullptr);
+        const Detail::KnownVersion known{State->Stamp, &State->FileBytes, State->StampTells};
+        read = Detail::ReadWhole(*path, State->Exists ? &known : nullptr);
     }
     switch (read.What) {
     case Detail::FileRead::Result::Unchanged:
         State->Stamp = read.Stamp;
+        State->StampTells = read.StampTells;
         return *State;
     case Detail::FileRead::Result::Missing:
         if (State->Exists || !State->Work.isEmpty() || !State->ReadProblem.isEmpty())
@@ -387,22 +409,34 @@ const ProfileFile::Cache& ProfileFile::Current() const
     case Detail::FileRead::Result::Read:
         break;
     }
-    auto fresh = std::make_unique<Cache>();
-    fresh->Exists = true;
-    fresh->Stamp = read.Stamp;
-    WorkingText working = ToWorking(read.Bytes);
-    fresh->Enc = working.Enc;
     // Without a byte-order mark, the encoding first detected stays for this file's writes,
     // so that removing the last record of another encoding does not switch it.
     const auto plain = [](Encoding e) { return e == Encoding::Utf8 || e == Encoding::Windows1252; };
-    if (State->Exists && plain(State->Enc) && plain(fresh->Enc))
-        fresh->Enc = State->Enc;
-    fresh->Tail = std::move(working.Tail);
-    fresh->Work = std::move(working.Text);
-    fresh->FileBytes = std::move(read.Bytes);
-    fresh->Parse();
-    State = std::move(fresh);
+    const std::optional<Encoding> kept =
+        State->Exists && plain(State->Enc) ? std::optional(State->Enc) : std::nullopt;
+    // The old version goes before the new one is parsed, so the file is not held twice.
+    *State = Cache{};
+    State->Exists = true;
+    State->Stamp = read.Stamp;
+    State->StampTells = read.StampTells;
+    WorkingText working = ToWorking(read.Bytes);
+    State->Enc = kept && plain(working.Enc) ? *kept : working.Enc;
+    State->Tail = std::move(working.Tail);
+    State->Work = std::move(working.Text);
+    State->FileBytes = std::move(read.Bytes);
+    State->Parse();
     return *State;
+}
+
+ProfileFile::Snapshot::Snapshot(const ProfileFile& file) : File(file)
+{
+    File.Current();
+    ++File.Pins;
+}
+
+ProfileFile::Snapshot::~Snapshot()
+{
+    --File.Pins;
 }
 
 QString ProfileFile::ReadProblem() const
@@ -573,6 +607,7 @@ private:
     void RemoveSection(const QString& folded)
     {
         // Every section of the name goes, so the name is really gone from the file.
+        Text.NameIndex();
         std::vector<Change> removals;
         for (std::size_t s = 0; s < Text.Sections.size(); ++s) {
             if (Text.Sections[s].Folded == folded)
@@ -592,8 +627,8 @@ private:
         s.Name = name;
         s.Folded = name.toCaseFolded();
         s.Start = start;
-        if (Text.Find(s.Folded) < 0)
-            Text.FirstByName.insert(s.Folded, static_cast<int>(Text.Sections.size()));
+        if (Text.FirstByName && !Text.FirstByName->contains(s.Folded))
+            Text.FirstByName->insert(s.Folded, static_cast<int>(Text.Sections.size()));
         Text.Sections.push_back(std::move(s));
     }
 
@@ -634,14 +669,10 @@ void ProfileFile::Transact(const Decision& decide)
             throw WriteError(UnableToWrite(current.ReadProblem));
 
         std::vector<ProfileEdit> edits;
-        Pinned = true;
-        try {
+        {
+            const Snapshot decided(*this);
             edits = decide(*this);
-        } catch (...) {
-            Pinned = false;
-            throw;
         }
-        Pinned = false;
         for (const ProfileEdit& e : edits) {
             if (HoldsLineBreak(e.Section) || HoldsLineBreak(e.Key) || HoldsLineBreak(e.Value))
                 throw WriteError(
@@ -663,6 +694,8 @@ void ProfileFile::Transact(const Decision& decide)
         case Detail::SaveOutcome::Result::Saved:
             next.Exists = true;
             next.Stamp = saved.Stamp;
+            // Its own write is known to this object: no later read compares its content.
+            next.StampTells = true;
             *State = std::move(next);
             return;
         case Detail::SaveOutcome::Result::Failed:

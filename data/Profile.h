@@ -117,6 +117,21 @@ public:
     using Decision = std::function<std::vector<ProfileEdit>(const ProfileFile&)>;
     void Transact(const Decision& decide);
 
+    // One checked version of the file for the reads of one operation (a player's rounds, the
+    // course list): while a snapshot lives, every read through the object sees the version
+    // checked when it began, without looking at the file again.
+    class Snapshot
+    {
+    public:
+        explicit Snapshot(const ProfileFile& file);
+        ~Snapshot();
+        Snapshot(const Snapshot&) = delete;
+        Snapshot& operator=(const Snapshot&) = delete;
+
+    private:
+        const ProfileFile& File;
+    };
+
 private:
     friend class ProfileEditor;
     struct Cache;
@@ -126,8 +141,8 @@ private:
     QString GivenName;
     QString ResolvedPath;
     mutable std::unique_ptr<Cache> State;
-    // While a transaction decides, reads see its snapshot without looking at the file.
-    bool Pinned = false;
+    // While a snapshot lives (a transaction deciding is one), reads do not look at the file.
+    mutable int Pins = 0;
 };
 
 } // namespace Linksmere::Data

@@ -194,7 +194,7 @@ SaveOutcome SaveReplacing(const QString& path, const QByteArray& bytes,
         return Failure(EACCES);
 
     struct stat fileInfo = {};
-    const bool exists = ::stat(target.constData(), &fileInfo) == 0;
+    const bool exists = StatPath(target.constData(), fileInfo) == 0;
     if (!exists && errno != ENOENT)
         return Failure(errno);
     if (exists && !S_ISREG(fileInfo.st_mode))
@@ -238,7 +238,7 @@ SaveOutcome SaveReplacing(const QString& path, const QByteArray& bytes,
 
     // Another program may have replaced or rewritten the file since it was read.
     struct stat now = {};
-    const bool stillExists = ::stat(target.constData(), &now) == 0;
+    const bool stillExists = StatPath(target.constData(), now) == 0;
     if (stillExists != exists || (exists && !(FileStamp::Of(now) == *expected))) {
         ::close(fd);
         ::unlink(temp.constData());
@@ -251,7 +251,7 @@ SaveOutcome SaveReplacing(const QString& path, const QByteArray& bytes,
 
     SaveOutcome saved{SaveOutcome::Result::Saved, {}, {}};
     struct stat written = {};
-    if (::fstat(fd, &written) == 0)
+    if (StatOpen(fd, written) == 0)
         saved.Stamp = FileStamp::Of(written);
     ::close(fd);
     // The new content is in place; a directory that cannot be flushed does not undo that.

@@ -1,4 +1,5 @@
 // The profile file service: what a read returns and what bytes a write leaves in the file.
+#include "data/FileRead.h"
 #include "data/Profile.h"
 
 #include <QDir>
@@ -93,11 +94,13 @@ private Q_SLOTS:
         FilePath = Dir.filePath(QStringLiteral("Players.ini"));
         SetSaveFaultHook(nullptr);
         SetReadFaultHook(nullptr);
+        SetFreshnessSeams(nullptr, nullptr);
     }
     void cleanup()
     {
         SetSaveFaultHook(nullptr);
         SetReadFaultHook(nullptr);
+        SetFreshnessSeams(nullptr, nullptr);
         ::chmod(QFile::encodeName(Dir.path()).constData(), 0700);
     }
 
@@ -477,6 +480,87 @@ private Q_SLOTS:
         writer.PutText("B", "M", "4");
         stale.PutText("C", "N", "5");
         QCOMPARE(Bytes(), QByteArray("[A]\nK=2\nL=3\n[B]\nM=4\n[C]\nN=5\n"));
+    }
+
+    // Another program may rewrite the file within one tick of the file system's clock, so
+    // that not even the change time moves. A read soon after the file's last change therefore
+    // compares content; one long after it trusts the stamp and does not open the file.
+    void freshness_data()
+    {
+        QTest::addColumn<long>("nanoseconds"); // of the stamp's times; 0 for a coarse file system
+        QTest::addColumn<int>("readAfterMs");  // time from the last change to the first read
+        QTest::addColumn<bool>("compared");
+        QTest::newRow("fine stamps, read at once") << 250000000L << 20 << true;
+        QTest::newRow("fine stamps, read a second later") << 250000000L << 1000 << false;
+        QTest::newRow("whole-second stamps, read a second later") << 0L << 1000 << true;
+        QTest::newRow("whole-second stamps, read later") << 0L << 3000 << false;
+    }
+    void freshness()
+    {
+        QFETCH(long, nanoseconds);
+        QFETCH(int, readAfterMs);
+        QFETCH(bool, compared);
+        WriteBytes("[A]\nK=1\n");
+        // Every stat reports the same times, as when two writes fall into one clock tick.
+        const timespec changed{1700000000, nanoseconds};
+        timespec now = changed;
+        now.tv_nsec += static_cast<long>(readAfterMs % 1000) * 1000000L;
+        now.tv_sec += readAfterMs / 1000 + now.tv_nsec / 1000000000L;
+        now.tv_nsec %= 1000000000L;
+        SetFreshnessSeams([&] { return now; },
+                          [&](struct stat& st) { st.st_mtim = st.st_ctim = changed; });
+        int opens = 0;
+        SetReadFaultHook([&](ReadStep step) {
+            opens += step == ReadStep::Open ? 1 : 0;
+            return 0;
+        });
+        const ProfileFile ini(FilePath);
+        QCOMPARE(ini.GetText("A", "K", ""), QStringLiteral("1"));
+        {
+            QFile f(FilePath); // in place: same inode, same size
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.write("[A]\nK=2\n");
+        }
+        opens = 0;
+        QCOMPARE(ini.GetText("A", "K", ""), QString::fromLatin1(compared ? "2" : "1"));
+        QCOMPARE(opens, compared ? 1 : 0);
+    }
+
+    // This program's own write needs no read to be known, however recent it is.
+    void ownWriteNotReadBack()
+    {
+        const timespec changed{1700000000, 0};
+        SetFreshnessSeams([&] { return changed; },
+                          [&](struct stat& st) { st.st_mtim = st.st_ctim = changed; });
+        int opens = 0;
+        SetReadFaultHook([&](ReadStep step) {
+            opens += step == ReadStep::Open ? 1 : 0;
+            return 0;
+        });
+        ProfileFile ini(FilePath);
+        ini.PutText("A", "K", "1");
+        opens = 0;
+        QCOMPARE(ini.GetText("A", "K", ""), QStringLiteral("1"));
+        QCOMPARE(ini.ListSections(), QStringList{"A"});
+        QCOMPARE(opens, 0);
+    }
+
+    // A record read checks the file once, however many keys it reads.
+    void snapshotChecksOnce()
+    {
+        WriteBytes("[A]\nK=1\nL=2\n");
+        const ProfileFile ini(FilePath);
+        int opens = 0;
+        SetReadFaultHook([&](ReadStep step) {
+            opens += step == ReadStep::Open ? 1 : 0;
+            return 0;
+        });
+        const ProfileFile::Snapshot snapshot(ini);
+        QCOMPARE(opens, 1);
+        WriteBytes("[A]\nK=3\n");
+        QCOMPARE(ini.GetText("A", "K", ""), QStringLiteral("1"));
+        QCOMPARE(ini.GetText("A", "L", ""), QStringLiteral("2"));
+        QCOMPARE(opens, 1);
     }
 
     void twoProcessesLoseNoRecord()
