@@ -97,25 +97,18 @@ struct Line
 };
 
 // Lines end at LF, CRLF or a lone CR.
-Line LineAt(const char* data, qsizetype size, qsizetype start, bool hasCr)
+Line LineAt(const char* data, qsizetype size, qsizetype start)
 {
-    Line line{start, size, size};
-    if (!hasCr) {
-        const void* nl = std::memchr(data + start, '\n', static_cast<size_t>(size - start));
-        if (nl) {
-            line.End = static_cast<const char*>(nl) - data;
-            line.Next = line.End + 1;
-        }
-        return line;
+    const auto* lf = static_cast<const char*>(
+        std::memchr(data + start, '\n', static_cast<size_t>(size - start)));
+    const qsizetype limit = lf ? lf - data : size;
+    const auto* cr = static_cast<const char*>(
+        std::memchr(data + start, '\r', static_cast<size_t>(limit - start)));
+    if (cr) {
+        const qsizetype end = cr - data;
+        return {start, end, end + 1 < size && data[end + 1] == '\n' ? end + 2 : end + 1};
     }
-    for (qsizetype i = start; i < size; ++i) {
-        if (data[i] == '\n' || data[i] == '\r') {
-            line.End = i;
-            line.Next = (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n') ? i + 2 : i + 1;
-            return line;
-        }
-    }
-    return line;
+    return {start, limit, lf ? limit + 1 : size};
 }
 
 // The name of a section header line, or nothing when the line is not a header. A header
@@ -202,9 +195,10 @@ struct ProfileFile::Cache
     bool StampTells = false;
     QByteArray FileBytes;
     Encoding Enc = Encoding::Utf8;
+    // Without a byte-order mark the encoding is settled only when text is written.
+    bool EncodingPending = false;
     QByteArray Tail;
     QByteArray Work;
-    bool HasCr = false;
     std::vector<Section> Sections;
     // Folded name to the first section of that name; built on the first lookup.
     mutable std::optional<QHash<QString, int>> FirstByName;
@@ -224,7 +218,7 @@ struct ProfileFile::Cache
     }
     qsizetype BodyOf(std::size_t s) const
     {
-        return LineAt(Work.constData(), Work.size(), Sections[s].Start, HasCr).Next;
+        return LineAt(Work.constData(), Work.size(), Sections[s].Start).Next;
     }
     const std::vector<Entry>& EntriesOf(std::size_t s) const;
     QString Decode(Span s) const
@@ -241,7 +235,6 @@ void ProfileFile::Cache::Parse()
     FirstByName.reset();
     const char* data = Work.constData();
     const qsizetype size = Work.size();
-    HasCr = std::memchr(data, '\r', static_cast<size_t>(size)) != nullptr;
     // From one '[' to the next: only a '[' with nothing but blanks before it on its line
     // opens a header, and every other line is skipped unread.
     qsizetype pos = 0;
@@ -254,8 +247,8 @@ void ProfileFile::Cache::Parse()
         while (start > 0 && IsBlank(data[start - 1]))
             --start;
         const bool lineStart =
-            start == 0 || data[start - 1] == '\n' || (HasCr && data[start - 1] == '\r');
-        const Line line = LineAt(data, size, lineStart ? start : at, HasCr);
+            start == 0 || data[start - 1] == '\n' || data[start - 1] == '\r';
+        const Line line = LineAt(data, size, lineStart ? start : at);
         if (lineStart) {
             if (const std::optional<Span> name = HeaderName(data, line)) {
                 Section s;
@@ -294,7 +287,7 @@ const std::vector<ProfileFile::Cache::Entry>& ProfileFile::Cache::EntriesOf(std:
     const qsizetype base = sec.Start;
     qsizetype pos = BodyOf(s);
     while (pos < end) {
-        const Line line = LineAt(data, end, pos, HasCr);
+        const Line line = LineAt(data, end, pos);
         qsizetype p = line.Start;
         while (p < line.End && IsBlank(data[p]))
             ++p;
@@ -368,8 +361,6 @@ void ProfileFile::Cache::Splice(std::vector<Change> changes)
     Sections = std::move(kept);
     if (dropped)
         FirstByName.reset();
-    for (const Change& c : changes)
-        HasCr = HasCr || c.With.contains('\r');
 }
 
 ProfileFile::ProfileFile(QString fileName)
@@ -409,18 +400,19 @@ const ProfileFile::Cache& ProfileFile::Current() const
     case Detail::FileRead::Result::Read:
         break;
     }
-    // Without a byte-order mark, the encoding first detected stays for this file's writes,
-    // so that removing the last record of another encoding does not switch it.
-    const auto plain = [](Encoding e) { return e == Encoding::Utf8 || e == Encoding::Windows1252; };
-    const std::optional<Encoding> kept =
-        State->Exists && plain(State->Enc) ? std::optional(State->Enc) : std::nullopt;
+    // Without a byte-order mark, the encoding first settled stays for this file's writes, so
+    // that removing the last record of another encoding does not switch it.
+    const bool plain = State->Exists && !State->EncodingPending &&
+                       (State->Enc == Encoding::Utf8 || State->Enc == Encoding::Windows1252);
+    const Encoding kept = State->Enc;
     // The old version goes before the new one is parsed, so the file is not held twice.
     *State = Cache{};
     State->Exists = true;
     State->Stamp = read.Stamp;
     State->StampTells = read.StampTells;
-    WorkingText working = ToWorking(read.Bytes);
-    State->Enc = kept && plain(working.Enc) ? *kept : working.Enc;
+    WorkingText working = ToWorking(read.Bytes, false);
+    State->Enc = working.EightBitPending && plain ? kept : working.Enc;
+    State->EncodingPending = working.EightBitPending && !plain;
     State->Tail = std::move(working.Tail);
     State->Work = std::move(working.Text);
     State->FileBytes = std::move(read.Bytes);
@@ -514,7 +506,13 @@ public:
     using Cache = ProfileFile::Cache;
     using Change = Cache::Change;
 
-    explicit ProfileEditor(Cache& cache) : Text(cache), Break(LineBreakOf(cache.Work)) {}
+    explicit ProfileEditor(Cache& cache) : Text(cache), Break(LineBreakOf(cache.Work))
+    {
+        if (Text.EncodingPending) {
+            Text.Enc = ClassifyEightBit(Text.Work);
+            Text.EncodingPending = false;
+        }
+    }
 
     void Apply(const ProfileEdit& edit)
     {
