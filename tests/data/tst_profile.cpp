@@ -723,6 +723,30 @@ private Q_SLOTS:
         QCOMPARE(DirEntries(), QStringList{"Players.ini"});
     }
 
+    // A large file is mapped; another program truncating it meanwhile must not end the
+    // program, and the next read takes what the file holds then.
+    void largeFileTruncatedMeanwhile()
+    {
+        QByteArray text;
+        for (int i = 0; i < 20000; ++i)
+            text += "[Player " + QByteArray::number(i) + "]\nRound1Date=2001-01-01\n";
+        WriteBytes(text);
+        const ProfileFile ini(FilePath);
+        QCOMPARE(ini.ListSections().size(), 20000);
+        QCOMPARE(ini.GetText("Player 7", "Round1Date", ""), QStringLiteral("2001-01-01"));
+        {
+            const ProfileFile::Snapshot snapshot(ini);
+            QCOMPARE(::truncate(Native(FilePath).constData(), 0), 0);
+            // Entries not parsed before: their pages are gone from the file.
+            const QString late = ini.GetText("Player 19999", "Round1Date", "gone");
+            QVERIFY(late == "gone" || late == "2001-01-01");
+        }
+        QCOMPARE(ini.ListSections(), QStringList{});
+        ProfileFile writer(FilePath);
+        writer.PutText("A", "K", "1");
+        QCOMPARE(Bytes(), QByteArray("[A]\nK=1\n"));
+    }
+
     void unlockedWriteRefused()
     {
         const QByteArray old("[A]\nK=1\n");
