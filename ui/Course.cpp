@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include <algorithm>
 #include <exception>
@@ -308,6 +309,13 @@ void TCourseForm::DeleteButtonClick()
     } catch (const Data::WriteError& e) {
         Boxes::ShowTopLevelError(e.Message());
     }
+}
+
+void TCourseForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        CentreOnScreen(*this);
 }
 
 void TCourseForm::keyPressEvent(QKeyEvent* event)

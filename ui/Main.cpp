@@ -18,10 +18,15 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTableWidget>
+#include <QTimer>
+
+#include <optional>
+#include <utility>
 
 namespace Linksmere {
 
@@ -253,6 +258,32 @@ void TMainForm::showEvent(QShowEvent* event)
     FormShow();
 }
 
+void TMainForm::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (Painted)
+        return;
+    Painted = true;
+    // After this paint has reached the screen.
+    if (PendingError)
+        QTimer::singleShot(0, this, [this] {
+            const std::optional<QString> text = std::exchange(PendingError, std::nullopt);
+            if (text)
+                Boxes::ShowError(*text);
+        });
+}
+
+void TMainForm::ShowErrorOverWindow(const QString& text)
+{
+    // The first round table is built while the window is being shown: its box waits until
+    // the window has been painted, so that it comes up over the window, not before it.
+    if (isVisible() && !Painted) {
+        PendingError = text;
+        return;
+    }
+    Boxes::ShowError(text);
+}
+
 void TMainForm::closeEvent(QCloseEvent* event)
 {
     event->accept();
@@ -348,7 +379,7 @@ void TMainForm::LoadRounds(const QString& name)
         Rounds.Build(Data::ReadRounds(*PlayersIni, name), lookup, separator);
     ShowRounds();
     if (!built.MissingCourses.empty())
-        Boxes::ShowError(
+        ShowErrorOverWindow(
             MissingCourseText.arg(QString::fromStdString(built.MissingCourses.front())));
 
     const Core::HandicapSummary summary = Index.ComputeHandicap(Rounds, separator);

@@ -201,8 +201,10 @@ TNewCourseForm::~TNewCourseForm()
 void TNewCourseForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
+    if (event->spontaneous())
+        return;
+    CentreOnScreen(*this);
+    FormShow();
 }
 
 void TNewCourseForm::keyPressEvent(QKeyEvent* event)
