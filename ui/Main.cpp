@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
@@ -183,6 +184,7 @@ void TMainForm::CreateControls()
     setTabOrder(PrintButton, CourseButton);
     PlayerListBox->setFocus();
 
+    PlayerListBox->installEventFilter(this);
     connect(PlayerListBox, &QListWidget::itemSelectionChanged, this,
             &TMainForm::PlayerListBoxClick);
     connect(PlayerListBox, &QListWidget::clicked, this, &TMainForm::PlayerListBoxClick);
@@ -256,6 +258,36 @@ void TMainForm::showEvent(QShowEvent* event)
         return;
     CentreOnScreen(*this);
     FormShow();
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // With no player selected the list alone would only move its cursor, and not at all when
+    // the cursor is already where the key leads: the first key selects a player.
+    if (watched == PlayerListBox && event->type() == QEvent::KeyPress && SelectedPlayerRow() < 0 &&
+        PlayerListBox->count() > 0) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        int row = -1;
+        switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            row = 0;
+            break;
+        case Qt::Key_End:
+            row = PlayerListBox->count() - 1;
+            break;
+        default:
+            break;
+        }
+        if (row >= 0 && key->modifiers() == Qt::NoModifier) {
+            PlayerListBox->setCurrentRow(row);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TMainForm::paintEvent(QPaintEvent* event)
@@ -343,6 +375,10 @@ void TMainForm::ShowSelectedPlayer()
 void TMainForm::UpdateButtons(int row)
 {
     const bool playerSelected = SelectedPlayerRow() >= 0;
+    // A player button disabled while it has the focus (after Delete Player) hands the focus
+    // to the player list, where the keyboard selects the next player, not on to a button.
+    if (!playerSelected && (DeletePlayerButton->hasFocus() || NewRoundButton->hasFocus()))
+        PlayerListBox->setFocus(Qt::OtherFocusReason);
     DeletePlayerButton->setEnabled(playerSelected);
     NewRoundButton->setEnabled(playerSelected);
     const QTableWidgetItem* date =
