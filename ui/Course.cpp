@@ -165,6 +165,7 @@ TCourseForm::TCourseForm(QWidget* parent)
     CourseGrid->setGeometry(16, 16, 389, 209);
     CourseGrid->setColumnCount(3);
     WriteHeaders(*CourseGrid);
+    AddColumnChooser(*CourseGrid, {NameColumn, RatingColumn, SlopeColumn});
     // The design state: the header row and one empty row, which is current.
     CourseGrid->SetGridRowCount(2);
     CourseGrid->SetGridRow(1);

@@ -47,7 +47,8 @@ const ColumnSetting CourseColumn{"Course", 1, 125};
 const ColumnSetting ScoreColumn{"Score", 2, 34};
 const ColumnSetting RatingColumn{"Rating", 3, 38};
 const ColumnSetting SlopeColumn{"Slope", 4, 34};
-const ColumnSetting DiffColumn{"HandDif", 5, 0};
+// Hidden by default; shown from the header's menu at this width.
+const ColumnSetting DiffColumn{"HandDif", 5, 0, 40};
 
 const QString MissingCourseText = QStringLiteral(
     "The Current Player has a round that refers to a course that doesn't exist (%1).\n\n"
@@ -185,6 +186,8 @@ void TMainForm::CreateControls()
     PlayerListBox->setFocus();
 
     PlayerListBox->installEventFilter(this);
+    AddColumnChooser(
+        *RoundGrid, {DateColumn, CourseColumn, ScoreColumn, RatingColumn, SlopeColumn, DiffColumn});
     connect(PlayerListBox, &QListWidget::itemSelectionChanged, this,
             &TMainForm::PlayerListBoxClick);
     connect(PlayerListBox, &QListWidget::clicked, this, &TMainForm::PlayerListBoxClick);
