@@ -3,7 +3,8 @@
 # Usage: tools/deps.sh [build|test|screenshots]
 #   build        building and running the program (tools/run.sh)
 #   test         that, and the test tools: benchmarks, PDF reading, a virtual X display,
-#                the desktop entry and metainfo validators (tools/test.sh, .ci/run)
+#                the accessibility bus, the desktop entry and metainfo validators
+#                (tools/test.sh, .ci/run)
 #   screenshots  building, and a virtual X display with a window manager to photograph
 #                the windows on (tools/screenshots.sh)
 set -euo pipefail
@@ -18,7 +19,7 @@ display=(xvfb xauth x11-utils)
 case "${1:-test}" in
   build) packages=("${build[@]}") ;;
   test) packages=("${build[@]}" "${display[@]}" libbenchmark-dev poppler-utils
-                  appstream desktop-file-utils) ;;
+                  dbus-daemon at-spi2-core python3-pyatspi appstream desktop-file-utils) ;;
   screenshots) packages=("${build[@]}" "${display[@]}" openbox xdotool imagemagick) ;;
   *) echo "usage: $0 [build|test|screenshots]" >&2; exit 2 ;;
 esac
