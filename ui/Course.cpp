@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include <algorithm>
 #include <exception>
@@ -165,6 +166,7 @@ TCourseForm::TCourseForm(QWidget* parent)
     CourseGrid->setAccessibleName(QStringLiteral("Courses"));
     CourseGrid->setColumnCount(3);
     WriteHeaders(*CourseGrid);
+    AddColumnChooser(*CourseGrid, {NameColumn, RatingColumn, SlopeColumn});
     // The design state: the header row and one empty row, which is current.
     CourseGrid->SetGridRowCount(2);
     CourseGrid->SetGridRow(1);
@@ -300,6 +302,13 @@ void TCourseForm::DeleteButtonClick()
         ResetGrid();
         LoadCourses();
     });
+}
+
+void TCourseForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        CentreOnScreen(*this);
 }
 
 void TCourseForm::keyPressEvent(QKeyEvent* event)

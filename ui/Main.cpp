@@ -15,13 +15,19 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTableWidget>
+#include <QTimer>
+
+#include <optional>
+#include <utility>
 
 namespace Linksmere {
 
@@ -41,7 +47,8 @@ const ColumnSetting CourseColumn{"Course", 1, 125};
 const ColumnSetting ScoreColumn{"Score", 2, 34};
 const ColumnSetting RatingColumn{"Rating", 3, 38};
 const ColumnSetting SlopeColumn{"Slope", 4, 34};
-const ColumnSetting DiffColumn{"HandDif", 5, 0};
+// Hidden by default; shown from the header's menu at this width.
+const ColumnSetting DiffColumn{"HandDif", 5, 0, 40};
 
 const QString MissingCourseText = QStringLiteral(
     "The Current Player has a round that refers to a course that doesn't exist (%1).\n\n"
@@ -172,6 +179,9 @@ void TMainForm::CreateControls()
     setTabOrder(PrintButton, CourseButton);
     PlayerListBox->setFocus();
 
+    PlayerListBox->installEventFilter(this);
+    AddColumnChooser(
+        *RoundGrid, {DateColumn, CourseColumn, ScoreColumn, RatingColumn, SlopeColumn, DiffColumn});
     connect(PlayerListBox, &QListWidget::itemSelectionChanged, this,
             &TMainForm::PlayerListBoxClick);
     connect(PlayerListBox, &QListWidget::clicked, this, &TMainForm::PlayerListBoxClick);
@@ -250,6 +260,62 @@ void TMainForm::showEvent(QShowEvent* event)
     FormShow();
 }
 
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // With no player selected the list alone would only move its cursor, and not at all when
+    // the cursor is already where the key leads: the first key selects a player.
+    if (watched == PlayerListBox && event->type() == QEvent::KeyPress && SelectedPlayerRow() < 0 &&
+        PlayerListBox->count() > 0) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        int row = -1;
+        switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            row = 0;
+            break;
+        case Qt::Key_End:
+            row = PlayerListBox->count() - 1;
+            break;
+        default:
+            break;
+        }
+        if (row >= 0 && key->modifiers() == Qt::NoModifier) {
+            PlayerListBox->setCurrentRow(row);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TMainForm::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (Painted)
+        return;
+    Painted = true;
+    // After this paint has reached the screen.
+    if (PendingError)
+        QTimer::singleShot(0, this, [this] {
+            const std::optional<QString> text = std::exchange(PendingError, std::nullopt);
+            if (text)
+                Boxes::ShowError(*text);
+        });
+}
+
+void TMainForm::ShowErrorOverWindow(const QString& text)
+{
+    // The first round table is built while the window is being shown: its box waits until
+    // the window has been painted, so that it comes up over the window, not before it.
+    if (isVisible() && !Painted) {
+        PendingError = text;
+        return;
+    }
+    Boxes::ShowError(text);
+}
+
 void TMainForm::closeEvent(QCloseEvent* event)
 {
     event->accept();
@@ -309,6 +375,10 @@ void TMainForm::ShowSelectedPlayer()
 void TMainForm::UpdateButtons(int row)
 {
     const bool playerSelected = SelectedPlayerRow() >= 0;
+    // A player button disabled while it has the focus (after Delete Player) hands the focus
+    // to the player list, where the keyboard selects the next player, not on to a button.
+    if (!playerSelected && (DeletePlayerButton->hasFocus() || NewRoundButton->hasFocus()))
+        PlayerListBox->setFocus(Qt::OtherFocusReason);
     DeletePlayerButton->setEnabled(playerSelected);
     NewRoundButton->setEnabled(playerSelected);
     const QTableWidgetItem* date =
@@ -345,7 +415,7 @@ void TMainForm::LoadRounds(const QString& name)
         Rounds.Build(Data::ReadRounds(*PlayersIni, name), lookup, separator);
     ShowRounds();
     if (!built.MissingCourses.empty())
-        Boxes::ShowError(
+        ShowErrorOverWindow(
             MissingCourseText.arg(QString::fromStdString(built.MissingCourses.front())));
 
     const Core::HandicapSummary summary = Index.ComputeHandicap(Rounds, separator);

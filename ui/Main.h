@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QFrame;
 class QLabel;
@@ -78,6 +79,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();
@@ -89,6 +92,7 @@ private:
     int SelectedPlayerRow() const;
     void ShowRounds();
     void SetSummaryText(QLabel* label, const QString& text);
+    void ShowErrorOverWindow(const QString& text);
 
     void PlayerListBoxClick();
     void RoundGridSelectCell(int row);
@@ -103,6 +107,8 @@ private:
 
     // CurrentPlayer alone cannot tell "nobody shown" from a player whose name is empty.
     bool PlayerShown = false;
+    bool Painted = false;
+    std::optional<QString> PendingError; // shown once the window has been painted
 };
 
 extern TMainForm* MainForm;

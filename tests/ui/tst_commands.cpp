@@ -10,6 +10,7 @@
 #include "ui/NewRound.h"
 #include "ui/ScoreSpinEdit.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
@@ -198,6 +199,41 @@ private Q_SLOTS:
         ClickPlayer(1);
         QCOMPARE(MainForm->PlayerLabel->text(), QStringLiteral("Pat Doe"));
         QCOMPARE(GridDates().size(), 2);
+    }
+
+    // After Delete Player nothing is selected, and the keyboard selects players again: the
+    // focus is in the list and the first key picks a player.
+    void keyboardSelectsAfterDeletePlayer_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Down") << int(Qt::Key_Down) << QStringLiteral("bob");
+        QTest::newRow("Up") << int(Qt::Key_Up) << QStringLiteral("bob");
+        QTest::newRow("Home") << int(Qt::Key_Home) << QStringLiteral("bob");
+        QTest::newRow("End") << int(Qt::Key_End) << QStringLiteral("Pat Doe");
+    }
+
+    void keyboardSelectsAfterDeletePlayer()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, shown);
+        OpenPlayers();
+        MainForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(MainForm));
+        F.Boxes->ConfirmAnswers = {true};
+        QTest::mouseClick(MainForm->DeletePlayerButton, Qt::LeftButton);
+        QVERIFY(MainForm->PlayerListBox->selectedItems().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), MainForm->PlayerListBox);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        const QList<QListWidgetItem*> selected = MainForm->PlayerListBox->selectedItems();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.first()->text(), shown);
+        QCOMPARE(MainForm->PlayerLabel->text(), shown);
+        QVERIFY(MainForm->DeletePlayerButton->isEnabled());
+        // And on from there as before.
+        QTest::keyClick(MainForm->PlayerListBox, Qt::Key_Down);
+        QCOMPARE(MainForm->PlayerLabel->text(), QStringLiteral("Pat Doe"));
     }
 
     void deletingLastPlayerLeavesEmptyWindow()
