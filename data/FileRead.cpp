@@ -78,12 +78,12 @@ long double Seconds(const timespec& t)
 // Whether a read that started at readStart can tell this version from any later one by its
 // stamp alone: a later write gets a later time once the file system's timestamp precision
 // has passed since the last change. A file system that keeps whole seconds (FAT keeps two)
-// is given two seconds; one that keeps nanoseconds advances them with the kernel's clock
-// tick, far below a tenth of a second.
+// is given two seconds; one that keeps finer times takes them from the kernel's clock tick,
+// which a fiftieth of a second covers (a tick is 10 ms at the slowest, 100 Hz).
 bool StampTells(const FileStamp& stamp, const timespec& readStart)
 {
     const bool coarse = stamp.Modified.tv_nsec == 0 && stamp.Changed.tv_nsec == 0;
-    const long double precision = coarse ? 2.0L : 0.1L;
+    const long double precision = coarse ? 2.0L : 0.02L;
     const long double lastChange = std::max(Seconds(stamp.Modified), Seconds(stamp.Changed));
     return Seconds(readStart) - lastChange > precision;
 }

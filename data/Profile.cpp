@@ -201,7 +201,14 @@ struct ProfileFile::Cache
     struct Section
     {
         QString Name;
-        qsizetype Start = 0; // the header line
+        mutable QString Folded; // computed when first compared
+        qsizetype Start = 0;    // the header line
+        const QString& FoldedName() const
+        {
+            if (Folded.isNull())
+                Folded = Name.toCaseFolded();
+            return Folded;
+        }
         // Parsed on first use, dropped when the section's text changes.
         mutable std::optional<std::vector<Entry>> Entries;
     };
@@ -300,11 +307,11 @@ int ProfileFile::Cache::Find(const QString& folded) const
     if (it == index.constEnd())
         return -1;
     const auto s = static_cast<std::size_t>(it.value());
-    if (Sections[s].Name.toCaseFolded() == folded)
+    if (Sections[s].FoldedName() == folded)
         return it.value();
     // Two names with one hash: the slow way, which finds the right one all the same.
     for (std::size_t i = 0; i < Sections.size(); ++i) {
-        if (Sections[i].Name.toCaseFolded() == folded)
+        if (Sections[i].FoldedName() == folded)
             return static_cast<int>(i);
     }
     return -1;
@@ -642,7 +649,7 @@ private:
         // Every section of the name goes, so the name is really gone from the file.
         std::vector<Change> removals;
         for (std::size_t s = 0; s < Text.Sections.size(); ++s) {
-            if (Text.Sections[s].Name.toCaseFolded() == folded)
+            if (Text.Sections[s].FoldedName() == folded)
                 removals.push_back(Change{Text.Sections[s].Start, Text.EndOf(s), {}});
         }
         if (!removals.empty())

@@ -236,6 +236,15 @@ void TCourseForm::LoadCourses()
     if (!CoursesIni)
         return;
     Data::LoadCourseList(*CoursesIni, Courses);
+    // The grid is filled when the dialog shows: a long list costs start-up nothing.
+    GridFilled = false;
+    if (isVisible())
+        FillGrid();
+}
+
+void TCourseForm::FillGrid()
+{
+    GridFilled = true;
     const int count = Courses.Count();
     CourseGrid->SetGridRowCount(count + 1);
     const std::string separator = QLocale().decimalPoint().toStdString();
@@ -279,12 +288,10 @@ void TCourseForm::CourseGridDblClick()
 
 void TCourseForm::NewButtonClick()
 {
-    try {
+    Boxes::Guarded([this] {
         if (NewCourseForm && NewCourseForm->exec() == QDialog::Accepted)
             LoadCourses();
-    } catch (const Data::WriteError& e) {
-        Boxes::ShowTopLevelError(e.Message());
-    }
+    });
 }
 
 void TCourseForm::DeleteButtonClick()
@@ -306,6 +313,8 @@ void TCourseForm::DeleteButtonClick()
 
 void TCourseForm::showEvent(QShowEvent* event)
 {
+    if (!GridFilled)
+        FillGrid();
     QDialog::showEvent(event);
     if (!event->spontaneous())
         CentreOnScreen(*this);

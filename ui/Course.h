@@ -81,6 +81,9 @@ protected:
 private:
     void FormCreate();
     void FormDestroy();
+    void FillGrid();
+
+    bool GridFilled = false;
 };
 
 extern TCourseForm* CourseForm;

@@ -490,7 +490,7 @@ private Q_SLOTS:
         QTest::addColumn<long>("nanoseconds"); // of the stamp's times; 0 for a coarse file system
         QTest::addColumn<int>("readAfterMs");  // time from the last change to the first read
         QTest::addColumn<bool>("compared");
-        QTest::newRow("fine stamps, read at once") << 250000000L << 20 << true;
+        QTest::newRow("fine stamps, read at once") << 250000000L << 5 << true;
         QTest::newRow("fine stamps, read a second later") << 250000000L << 1000 << false;
         QTest::newRow("whole-second stamps, read a second later") << 0L << 1000 << true;
         QTest::newRow("whole-second stamps, read later") << 0L << 3000 << false;
