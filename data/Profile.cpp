@@ -232,12 +232,19 @@ struct ProfileFile::Cache
     QByteArray Tail;
     QByteArray Work;
     std::vector<Section> Sections;
-    // Hash of the folded name to the first section of that name; built on the first lookup.
-    mutable std::optional<QHash<quint64, int>> FirstByName;
+    // Hash of the folded name to the first section of that name, for the sections before
+    // Indexed: a lookup extends it only as far as it must, so that finding the first player
+    // of a large file does not hash every other name.
+    mutable QHash<quint64, int> FirstByName;
+    mutable std::size_t Indexed = 0;
     QString ReadProblem;
 
     void Parse();
-    const QHash<quint64, int>& NameIndex() const;
+    void DropNameIndex()
+    {
+        FirstByName.clear();
+        Indexed = 0;
+    }
     // The first section whose folded name is the one given, or -1.
     int Find(const QString& folded) const;
     qsizetype EndOf(std::size_t s) const
@@ -260,7 +267,7 @@ struct ProfileFile::Cache
 void ProfileFile::Cache::Parse()
 {
     Sections.clear();
-    FirstByName.reset();
+    DropNameIndex();
     const char* data = Work.constData();
     const qsizetype size = Work.size();
     // From one '[' to the next: only a '[' with nothing but blanks before it on its line
@@ -288,31 +295,29 @@ void ProfileFile::Cache::Parse()
     }
 }
 
-const QHash<quint64, int>& ProfileFile::Cache::NameIndex() const
-{
-    if (FirstByName)
-        return *FirstByName;
-    // The first section of a name is the one lookups use.
-    QHash<quint64, int>& index = FirstByName.emplace();
-    index.reserve(static_cast<qsizetype>(Sections.size()));
-    for (std::size_t i = Sections.size(); i-- > 0;)
-        index.insert(FoldedHash(Sections[i].Name), static_cast<int>(i));
-    return index;
-}
-
 int ProfileFile::Cache::Find(const QString& folded) const
 {
-    const QHash<quint64, int>& index = NameIndex();
-    const auto it = index.constFind(FoldedHash(folded));
-    if (it == index.constEnd())
+    const quint64 wanted = FoldedHash(folded);
+    auto match = [&](int s) {
+        if (Sections[static_cast<std::size_t>(s)].FoldedName() == folded)
+            return s;
+        // Two names with one hash: the slow way, which finds the right one all the same.
+        for (std::size_t i = 0; i < Sections.size(); ++i) {
+            if (Sections[i].FoldedName() == folded)
+                return static_cast<int>(i);
+        }
         return -1;
-    const auto s = static_cast<std::size_t>(it.value());
-    if (Sections[s].FoldedName() == folded)
-        return it.value();
-    // Two names with one hash: the slow way, which finds the right one all the same.
-    for (std::size_t i = 0; i < Sections.size(); ++i) {
-        if (Sections[i].FoldedName() == folded)
-            return static_cast<int>(i);
+    };
+    if (const auto it = FirstByName.constFind(wanted); it != FirstByName.constEnd())
+        return match(it.value());
+    while (Indexed < Sections.size()) {
+        const auto s = static_cast<int>(Indexed++);
+        const quint64 hash = FoldedHash(Sections[static_cast<std::size_t>(s)].Name);
+        if (FirstByName.contains(hash))
+            continue;
+        FirstByName.insert(hash, s);
+        if (hash == wanted)
+            return match(s);
     }
     return -1;
 }
@@ -401,7 +406,7 @@ void ProfileFile::Cache::Splice(std::vector<Change> changes)
     }
     Sections = std::move(kept);
     if (dropped)
-        FirstByName.reset();
+        DropNameIndex();
 }
 
 ProfileFile::ProfileFile(QString fileName)
@@ -665,8 +670,7 @@ private:
         Cache::Section s;
         s.Name = name;
         s.Start = start;
-        if (Text.FirstByName && !Text.FirstByName->contains(FoldedHash(name)))
-            Text.FirstByName->insert(FoldedHash(name), static_cast<int>(Text.Sections.size()));
+        // At the end, where the name index reaches it when a lookup needs it.
         Text.Sections.push_back(std::move(s));
     }
 

@@ -5,6 +5,7 @@
 #include "FormLook.h"
 #include "NewRound.h"
 #include "Notes.h"
+#include "PlayerList.h"
 #include "ScoreSpinEdit.h"
 #include "StringGrid.h"
 #include "data/CourseStore.h"
@@ -17,7 +18,6 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QLocale>
 #include <QPaintEvent>
 #include <QPushButton>
@@ -128,10 +128,9 @@ void TMainForm::CreateControls()
     PlayerLabel->setFont(BoldFont(12));
     PlayerLabel->setGeometry(201, 16, 345, 20);
 
-    PlayerListBox = new QListWidget(this);
+    PlayerListBox = new TPlayerListView(this);
     PlayerListBox->setGeometry(16, 40, 152, 297);
     PlayerListBox->setSelectionMode(QAbstractItemView::SingleSelection);
-    PlayerListBox->setUniformItemSizes(true);
     PlayerListBox->setItemDelegate(new TFixedRowHeightDelegate(13, PlayerListBox));
     Label1->setBuddy(PlayerListBox);
     // A list takes no name from its buddy.
@@ -182,9 +181,9 @@ void TMainForm::CreateControls()
     PlayerListBox->installEventFilter(this);
     AddColumnChooser(
         *RoundGrid, {DateColumn, CourseColumn, ScoreColumn, RatingColumn, SlopeColumn, DiffColumn});
-    connect(PlayerListBox, &QListWidget::itemSelectionChanged, this,
+    connect(PlayerListBox, &TPlayerListView::itemSelectionChanged, this,
             &TMainForm::PlayerListBoxClick);
-    connect(PlayerListBox, &QListWidget::clicked, this, &TMainForm::PlayerListBoxClick);
+    connect(PlayerListBox, &TPlayerListView::clicked, this, &TMainForm::PlayerListBoxClick);
     connect(RoundGrid, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int, int) { RoundGridSelectCell(row); });
     // A click on the current row selects it again and so re-judges the buttons as well.
@@ -328,14 +327,12 @@ void TMainForm::FillPlayerList()
     QStringList names = Data::ReadPlayerNames(*PlayersIni);
     Data::SortNames(names);
     const QSignalBlocker blocker(PlayerListBox);
-    PlayerListBox->clear();
-    PlayerListBox->addItems(names);
+    PlayerListBox->SetNames(names);
 }
 
 int TMainForm::SelectedPlayerRow() const
 {
-    const QList<QListWidgetItem*> selected = PlayerListBox->selectedItems();
-    return selected.isEmpty() ? -1 : PlayerListBox->row(selected.first());
+    return PlayerListBox->SelectedRow();
 }
 
 void TMainForm::SetSummaryText(QLabel* label, const QString& text)
@@ -360,7 +357,7 @@ void TMainForm::ShowSelectedPlayer()
         UpdateButtons(RoundGrid->currentRow());
         return;
     }
-    const QString name = PlayerListBox->item(selected)->text();
+    const QString name = PlayerListBox->Name(selected);
     if (PlayerShown && name == CurrentPlayer)
         return;
     CurrentPlayer = name;
@@ -459,10 +456,10 @@ void TMainForm::NewPlayerButtonClick()
         // The list stays in collation order: the new name goes after its equals.
         int place = 0;
         while (place < PlayerListBox->count() &&
-               Data::CompareNames(PlayerListBox->item(place)->text(), name) <= 0)
+               Data::CompareNames(PlayerListBox->Name(place), name) <= 0)
             ++place;
         const QSignalBlocker blocker(PlayerListBox);
-        PlayerListBox->insertItem(place, name);
+        PlayerListBox->InsertName(place, name);
         PlayerListBox->setCurrentRow(place);
         added = true;
     });

@@ -12,11 +12,11 @@
 
 class QFrame;
 class QLabel;
-class QListWidget;
 class QPushButton;
 class QTableWidget;
 
 namespace Linksmere {
+class TPlayerListView;
 namespace Data {
 class ProfileFile;
 }
@@ -60,7 +60,7 @@ public:
 
     QLabel* Label1 = nullptr;
     QLabel* PlayerLabel = nullptr;
-    QListWidget* PlayerListBox = nullptr;
+    TPlayerListView* PlayerListBox = nullptr;
     QTableWidget* RoundGrid = nullptr;
     QFrame* Panel1 = nullptr;
     QLabel* InfoLabel1 = nullptr;

@@ -15,7 +15,6 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -184,7 +183,7 @@ private Q_SLOTS:
         QCOMPARE(Data::ReadPlayerNames(*MainForm->PlayersIni),
                  QStringList({QStringLiteral("Pat Doe"), QStringLiteral("bob")}));
         QCOMPARE(ListEntries(), QStringList({QStringLiteral("bob"), QStringLiteral("Pat Doe")}));
-        QVERIFY(MainForm->PlayerListBox->selectedItems().isEmpty());
+        QCOMPARE(MainForm->PlayerListBox->SelectedRow(), -1);
         QCOMPARE(MainForm->PlayerLabel->text(), QString());
         QCOMPARE(MainForm->CurrentPlayer, QString());
         QCOMPARE(MainForm->InfoLabel1->text(), QString());
@@ -222,13 +221,13 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(MainForm));
         F.Boxes->ConfirmAnswers = {true};
         QTest::mouseClick(MainForm->DeletePlayerButton, Qt::LeftButton);
-        QVERIFY(MainForm->PlayerListBox->selectedItems().isEmpty());
+        QCOMPARE(MainForm->PlayerListBox->SelectedRow(), -1);
         QCOMPARE(QApplication::focusWidget(), MainForm->PlayerListBox);
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
-        const QList<QListWidgetItem*> selected = MainForm->PlayerListBox->selectedItems();
-        QCOMPARE(selected.size(), 1);
-        QCOMPARE(selected.first()->text(), shown);
+        const int selected = MainForm->PlayerListBox->SelectedRow();
+        QVERIFY(selected >= 0);
+        QCOMPARE(MainForm->PlayerListBox->Name(selected), shown);
         QCOMPARE(MainForm->PlayerLabel->text(), shown);
         QVERIFY(MainForm->DeletePlayerButton->isEnabled());
         // And on from there as before.
