@@ -109,8 +109,12 @@ void ReadColumnWidths(const Data::ProfileFile& settings, QTableView& grid, const
 void WriteColumnWidths(Data::ProfileFile& settings, const QTableView& grid, const QString& section,
                        std::initializer_list<ColumnSetting> columns)
 {
+    // One replacement of the file for all of a grid's widths, not one for each.
+    std::vector<Data::ProfileEdit> edits;
     for (const ColumnSetting& c : columns)
-        settings.PutNumber(section, QString::fromLatin1(c.Key), ColumnWidth(grid, c.Column));
+        edits.push_back(Data::ProfileEdit::Put(section, QString::fromLatin1(c.Key),
+                                               QString::number(ColumnWidth(grid, c.Column))));
+    settings.Apply(edits);
 }
 
 } // namespace Linksmere

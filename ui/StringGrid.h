@@ -39,7 +39,8 @@ void AddColumnChooser(QTableView& grid, std::initializer_list<ColumnSetting> col
 // gives the default.
 void ReadColumnWidths(const Data::ProfileFile& settings, QTableView& grid, const QString& section,
                       std::initializer_list<ColumnSetting> columns);
-// Writes the current widths in the order given. Throws Data::WriteError.
+// Writes the current widths in the order given, in one replacement of the file. Throws
+// Data::WriteError, and then none of them is written.
 void WriteColumnWidths(Data::ProfileFile& settings, const QTableView& grid, const QString& section,
                        std::initializer_list<ColumnSetting> columns);
 

@@ -165,20 +165,26 @@ void TestLayout::ResizedWidthIsSaved()
 void TestLayout::FailedSaveSkipsTheRest()
 {
     Open();
-    // The first key is written; the second write fails.
+    // A grid's widths go in one replacement of the file: when it fails, none is written.
     int saves = 0;
     Data::SetSaveFaultHook([&saves](Data::SaveStep step) {
-        return step == Data::SaveStep::CreateTemp && ++saves == 2;
+        return step == Data::SaveStep::CreateTemp && ++saves == 1;
     });
 
     delete CourseForm;
     CourseForm = nullptr;
 
-    QCOMPARE(saves, 2);
+    QCOMPARE(saves, 1);
     QCOMPARE(Fixture.Boxes->Boxes.size(), 1);
     QCOMPARE(Fixture.Boxes->Boxes[0].What, Boxes::Kind::TopLevelError);
     QCOMPARE(Fixture.Boxes->Boxes[0].Text, QStringLiteral("Unable to write to Linksmere.ini."));
-    QCOMPARE(SectionLines(QStringLiteral("CourseColumn")), QStringList{QStringLiteral("Name=242")});
+    QCOMPARE(SectionLines(QStringLiteral("CourseColumn")), QStringList{});
+
+    // The main window's widths are saved after it, in one more replacement.
+    Data::SetSaveFaultHook(nullptr);
+    delete MainForm;
+    MainForm = nullptr;
+    QCOMPARE(SectionLines(QStringLiteral("RoundColumn")).size(), 6);
 }
 
 void TestLayout::UnwritableFileGivesOneBoxPerWindow()
