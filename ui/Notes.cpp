@@ -124,8 +124,6 @@ TNotesForm::TNotesForm(QWidget* parent) : QDialog(parent), Memo(new QPlainTextEd
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo->setTabChangesFocus(false);
-    Memo->setPlainText(NotesLines().join(QLatin1Char('\n')));
-    Memo->moveCursor(QTextCursor::Start);
     Memo->setAccessibleName(windowTitle());
 }
 
@@ -141,6 +139,11 @@ QStringList TNotesForm::NotesLines()
 
 void TNotesForm::showEvent(QShowEvent* event)
 {
+    // The text is laid out when it is first read, not at start-up.
+    if (Memo->document()->isEmpty()) {
+        Memo->setPlainText(NotesLines().join(QLatin1Char('\n')));
+        Memo->moveCursor(QTextCursor::Start);
+    }
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
