@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QShowEvent>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace Linksmere {
