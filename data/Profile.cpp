@@ -219,8 +219,9 @@ struct ProfileFile::Cache
                 Folded = Name.toCaseFolded();
             return Folded;
         }
-        // Parsed on first use, dropped when the section's text changes.
-        mutable std::optional<std::vector<Entry>> Entries;
+        // Parsed on first use, dropped when the section's text changes; shared between
+        // copies of the cache, so that a write does not copy them all.
+        mutable std::shared_ptr<const std::vector<Entry>> Entries;
     };
     // A replacement of [Begin, End) of the text.
     struct Change
@@ -393,7 +394,7 @@ const std::vector<ProfileFile::Cache::Entry>& ProfileFile::Cache::EntriesOf(std:
         }
         pos = line.Next;
     }
-    sec.Entries = std::move(entries);
+    sec.Entries = std::make_shared<const std::vector<Entry>>(std::move(entries));
     return *sec.Entries;
 }
 
