@@ -248,6 +248,7 @@ void TCourseForm::LoadCourses()
     WriteHeaders(*CourseGrid);
     if (count > 1)
         CourseGrid->SetGridRow(1);
+    Q_EMIT CoursesLoaded();
 }
 
 void TCourseForm::ResetGrid()
