@@ -1,5 +1,6 @@
 #include "Profile.h"
 
+#include "FileMap.h"
 #include "FileRead.h"
 #include "SafeSave.h"
 #include "TextCodec.h"
@@ -64,6 +65,29 @@ QStringView TrimBlanks(QStringView text)
 QString Fold(QStringView name)
 {
     return TrimBlanks(name).toString().toCaseFolded();
+}
+
+// A hash of the name as Fold gives it, for the section index. Most names are ASCII, whose
+// folding needs no new string; any other name is folded in full.
+quint64 FoldedHash(const QString& name)
+{
+    quint64 h = 14695981039346656037ull;
+    const auto mix = [&h](char16_t unit) {
+        h ^= unit;
+        h *= 1099511628211ull;
+    };
+    const bool ascii =
+        std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii) {
+        for (QChar c : name) {
+            const char16_t u = c.unicode();
+            mix(u >= u'A' && u <= u'Z' ? static_cast<char16_t>(u + 32) : u);
+        }
+    } else {
+        for (QChar c : name.toCaseFolded())
+            mix(c.unicode());
+    }
+    return h;
 }
 
 struct Span
@@ -177,8 +201,14 @@ struct ProfileFile::Cache
     struct Section
     {
         QString Name;
-        mutable QString Folded; // with the name index
+        mutable QString Folded; // computed when first compared
         qsizetype Start = 0;    // the header line
+        const QString& FoldedName() const
+        {
+            if (Folded.isNull())
+                Folded = Name.toCaseFolded();
+            return Folded;
+        }
         // Parsed on first use, dropped when the section's text changes.
         mutable std::optional<std::vector<Entry>> Entries;
     };
@@ -193,6 +223,8 @@ struct ProfileFile::Cache
     bool Exists = false;
     FileStamp Stamp;
     bool StampTells = false;
+    // Before the byte arrays, which may be views of it, so that it goes after them.
+    std::shared_ptr<const Detail::FileMapping> Mapping;
     QByteArray FileBytes;
     Encoding Enc = Encoding::Utf8;
     // Without a byte-order mark the encoding is settled only when text is written.
@@ -200,18 +232,21 @@ struct ProfileFile::Cache
     QByteArray Tail;
     QByteArray Work;
     std::vector<Section> Sections;
-    // Folded name to the first section of that name; built on the first lookup.
-    mutable std::optional<QHash<QString, int>> FirstByName;
+    // Hash of the folded name to the first section of that name, for the sections before
+    // Indexed: a lookup extends it only as far as it must, so that finding the first player
+    // of a large file does not hash every other name.
+    mutable QHash<quint64, int> FirstByName;
+    mutable std::size_t Indexed = 0;
     QString ReadProblem;
 
     void Parse();
-    const QHash<QString, int>& NameIndex() const;
-    int Find(const QString& folded) const
+    void DropNameIndex()
     {
-        const QHash<QString, int>& index = NameIndex();
-        const auto it = index.constFind(folded);
-        return it == index.constEnd() ? -1 : it.value();
+        FirstByName.clear();
+        Indexed = 0;
     }
+    // The first section whose folded name is the one given, or -1.
+    int Find(const QString& folded) const;
     qsizetype EndOf(std::size_t s) const
     {
         return s + 1 < Sections.size() ? Sections[s + 1].Start : Work.size();
@@ -232,7 +267,7 @@ struct ProfileFile::Cache
 void ProfileFile::Cache::Parse()
 {
     Sections.clear();
-    FirstByName.reset();
+    DropNameIndex();
     const char* data = Work.constData();
     const qsizetype size = Work.size();
     // From one '[' to the next: only a '[' with nothing but blanks before it on its line
@@ -246,8 +281,7 @@ void ProfileFile::Cache::Parse()
         qsizetype start = at;
         while (start > 0 && IsBlank(data[start - 1]))
             --start;
-        const bool lineStart =
-            start == 0 || data[start - 1] == '\n' || data[start - 1] == '\r';
+        const bool lineStart = start == 0 || data[start - 1] == '\n' || data[start - 1] == '\r';
         const Line line = LineAt(data, size, lineStart ? start : at);
         if (lineStart) {
             if (const std::optional<Span> name = HeaderName(data, line)) {
@@ -261,19 +295,31 @@ void ProfileFile::Cache::Parse()
     }
 }
 
-const QHash<QString, int>& ProfileFile::Cache::NameIndex() const
+int ProfileFile::Cache::Find(const QString& folded) const
 {
-    if (FirstByName)
-        return *FirstByName;
-    // The first section of a name is the one lookups use.
-    QHash<QString, int>& index = FirstByName.emplace();
-    index.reserve(static_cast<qsizetype>(Sections.size()));
-    for (std::size_t i = Sections.size(); i-- > 0;) {
-        const Section& s = Sections[i];
-        s.Folded = s.Name.toCaseFolded();
-        index.insert(s.Folded, static_cast<int>(i));
+    const quint64 wanted = FoldedHash(folded);
+    auto match = [&](int s) {
+        if (Sections[static_cast<std::size_t>(s)].FoldedName() == folded)
+            return s;
+        // Two names with one hash: the slow way, which finds the right one all the same.
+        for (std::size_t i = 0; i < Sections.size(); ++i) {
+            if (Sections[i].FoldedName() == folded)
+                return static_cast<int>(i);
+        }
+        return -1;
+    };
+    if (const auto it = FirstByName.constFind(wanted); it != FirstByName.constEnd())
+        return match(it.value());
+    while (Indexed < Sections.size()) {
+        const auto s = static_cast<int>(Indexed++);
+        const quint64 hash = FoldedHash(Sections[static_cast<std::size_t>(s)].Name);
+        if (FirstByName.contains(hash))
+            continue;
+        FirstByName.insert(hash, s);
+        if (hash == wanted)
+            return match(s);
     }
-    return index;
+    return -1;
 }
 
 const std::vector<ProfileFile::Cache::Entry>& ProfileFile::Cache::EntriesOf(std::size_t s) const
@@ -360,7 +406,7 @@ void ProfileFile::Cache::Splice(std::vector<Change> changes)
     }
     Sections = std::move(kept);
     if (dropped)
-        FirstByName.reset();
+        DropNameIndex();
 }
 
 ProfileFile::ProfileFile(QString fileName)
@@ -415,6 +461,7 @@ const ProfileFile::Cache& ProfileFile::Current() const
     State->EncodingPending = working.EightBitPending && !plain;
     State->Tail = std::move(working.Tail);
     State->Work = std::move(working.Text);
+    State->Mapping = std::move(read.Mapping);
     State->FileBytes = std::move(read.Bytes);
     State->Parse();
     return *State;
@@ -605,10 +652,9 @@ private:
     void RemoveSection(const QString& folded)
     {
         // Every section of the name goes, so the name is really gone from the file.
-        Text.NameIndex();
         std::vector<Change> removals;
         for (std::size_t s = 0; s < Text.Sections.size(); ++s) {
-            if (Text.Sections[s].Folded == folded)
+            if (Text.Sections[s].FoldedName() == folded)
                 removals.push_back(Change{Text.Sections[s].Start, Text.EndOf(s), {}});
         }
         if (!removals.empty())
@@ -623,10 +669,8 @@ private:
         Splice({Change{start, start, '[' + Encode(name) + ']' + Break + firstLine}});
         Cache::Section s;
         s.Name = name;
-        s.Folded = name.toCaseFolded();
         s.Start = start;
-        if (Text.FirstByName && !Text.FirstByName->contains(s.Folded))
-            Text.FirstByName->insert(s.Folded, static_cast<int>(Text.Sections.size()));
+        // At the end, where the name index reaches it when a lookup needs it.
         Text.Sections.push_back(std::move(s));
     }
 

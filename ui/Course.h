@@ -78,12 +78,16 @@ Q_SIGNALS:
     void CoursesLoaded();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
     void FormDestroy();
+    void FillGrid();
+
+    bool GridFilled = false;
 };
 
 extern TCourseForm* CourseForm;

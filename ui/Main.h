@@ -8,14 +8,15 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QFrame;
 class QLabel;
-class QListWidget;
 class QPushButton;
 class QTableWidget;
 
 namespace Linksmere {
+class TPlayerListView;
 namespace Data {
 class ProfileFile;
 }
@@ -61,7 +62,7 @@ public:
 
     QLabel* Label1 = nullptr;
     QLabel* PlayerLabel = nullptr;
-    QListWidget* PlayerListBox = nullptr;
+    TPlayerListView* PlayerListBox = nullptr;
     QTableWidget* RoundGrid = nullptr;
     QFrame* Panel1 = nullptr;
     QLabel* InfoLabel1 = nullptr;
@@ -84,6 +85,8 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();
@@ -96,6 +99,7 @@ private:
     int SelectedPlayerRow() const;
     void ShowRounds();
     void SetSummaryText(QLabel* label, const QString& text);
+    void ShowErrorOverWindow(const QString& text);
 
     void PlayerListBoxClick();
     void RoundGridSelectCell(int row);
@@ -110,6 +114,8 @@ private:
 
     // CurrentPlayer alone cannot tell "nobody shown" from a player whose name is empty.
     bool PlayerShown = false;
+    bool Painted = false;
+    std::optional<QString> PendingError; // shown once the window has been painted
 };
 
 extern TMainForm* MainForm;

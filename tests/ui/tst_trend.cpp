@@ -232,8 +232,10 @@ private Q_SLOTS:
 
         // Pine Hollow deleted: its round keeps its row but loses its differentials.
         F.Boxes->ConfirmAnswers = {true};
+        CourseForm->show();
         CourseForm->CourseGrid->SetGridRow(CourseForm->Courses.FindCourse("Pine Hollow") + 1);
         CourseForm->DeleteButtonClick();
+        CourseForm->hide();
         QCOMPARE(TrendTable()[1], (QStringList{"2025-05-17", "Pine Hollow", "98", "", "", "", ""}));
         // Three differentials left: the lowest, 22.2, less 2.0.
         QCOMPARE(TrendTable().last().last(), QStringLiteral("20.2"));
