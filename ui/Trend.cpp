@@ -9,12 +9,14 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QColor>
 #include <QDateTime>
 #include <QDateTimeAxis>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
 #include <QLocale>
+#include <QPen>
 #include <QScatterSeries>
 #include <QShowEvent>
 #include <QSplitter>
@@ -105,6 +107,8 @@ void TTrendForm::CreateControls()
     Chart = new QChart;
     Chart->setLocalizeNumbers(true);
     Chart->legend()->setAlignment(Qt::AlignBottom);
+    Chart->setMargins(QMargins(4, 4, 4, 4));
+    Chart->setBackgroundRoundness(0);
     DifferentialSeries = new QScatterSeries;
     DifferentialSeries->setName(QStringLiteral("Differential"));
     DifferentialSeries->setMarkerSize(8);
@@ -112,11 +116,11 @@ void TTrendForm::CreateControls()
     IndexSeries->setName(QStringLiteral("Index, pre-2020 USGA formula"));
     WhsIndexSeries = new QLineSeries;
     WhsIndexSeries->setName(QStringLiteral("Index, World Handicap System"));
-    for (QLineSeries* line : {IndexSeries, WhsIndexSeries}) {
-        QPen pen = line->pen();
-        pen.setWidth(2);
-        line->setPen(pen);
-    }
+    // Colours that stay apart for most kinds of colour blindness, and a dashed line as well.
+    DifferentialSeries->setColor(QColor(0x1f, 0x77, 0xb4));
+    DifferentialSeries->setBorderColor(QColor(0x1f, 0x77, 0xb4));
+    IndexSeries->setPen(QPen(QColor(0xd9, 0x5f, 0x02), 2, Qt::DashLine));
+    WhsIndexSeries->setPen(QPen(QColor(0x1b, 0x9e, 0x77), 2.5));
     Chart->addSeries(DifferentialSeries);
     Chart->addSeries(IndexSeries);
     Chart->addSeries(WhsIndexSeries);
@@ -138,7 +142,7 @@ void TTrendForm::CreateControls()
 
     ChartView = new QChartView(Chart);
     ChartView->setRenderHint(QPainter::Antialiasing);
-    ChartView->setMinimumHeight(200);
+    ChartView->setMinimumHeight(220);
     // A painted chart says nothing to a screen reader; the table below holds the same values.
     ChartView->setAccessibleName(QStringLiteral("Handicap trend chart"));
     ChartView->setAccessibleDescription(
@@ -150,8 +154,8 @@ void TTrendForm::CreateControls()
     TrendGrid = new QTableWidget(0, ColumnCount);
     TrendGrid->setHorizontalHeaderLabels(
         {QStringLiteral("Date"), QStringLiteral("Course"), QStringLiteral("Score"),
-         QStringLiteral("Differential (pre-2020)"), QStringLiteral("Differential (WHS)"),
-         QStringLiteral("Index after (pre-2020)"), QStringLiteral("Index after (WHS)")});
+         QStringLiteral("Differential\n(pre-2020)"), QStringLiteral("Differential\n(WHS)"),
+         QStringLiteral("Index after\n(pre-2020)"), QStringLiteral("Index after\n(WHS)")});
     TrendGrid->setAccessibleName(QStringLiteral("Rounds and indexes"));
     TrendGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TrendGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -159,6 +163,8 @@ void TTrendForm::CreateControls()
     TrendGrid->setWordWrap(false);
     TrendGrid->setAlternatingRowColors(true);
     TrendGrid->verticalHeader()->setVisible(false);
+    TrendGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    TrendGrid->verticalHeader()->setDefaultSectionSize(TrendGrid->fontMetrics().height() + 6);
     QHeaderView* header = TrendGrid->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
     header->setSectionResizeMode(CourseColumn, QHeaderView::Stretch);
@@ -169,6 +175,7 @@ void TTrendForm::CreateControls()
     splitter->addWidget(TrendGrid);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
+    splitter->setSizes({360, 240});
     splitter->setChildrenCollapsible(false);
 
     WhsLabel = new QLabel;
