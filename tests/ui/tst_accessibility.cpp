@@ -229,8 +229,7 @@ private Q_SLOTS:
         QAccessibleInterface* cell = cells->cellAt(0, 0);
         QVERIFY(cell);
         QCOMPARE(cell->text(QAccessible::Name), TrendForm->TrendGrid->item(0, 0)->text());
-        QCOMPARE(cell->tableCellInterface()->columnHeaderCells().first()->text(QAccessible::Name),
-                 QStringLiteral("Date"));
+        QCOMPARE(cells->columnDescription(0), QStringLiteral("Date"));
 
         QAccessibleInterface* summary = Accessible(TrendForm->WhsLabel);
         QCOMPARE(summary->text(QAccessible::Name), TrendForm->WhsLabel->text());
