@@ -260,6 +260,8 @@ void TTrendForm::FillGrid(const std::string& separator)
             item->setText(texts[column]);
         }
     }
+    // The newest round is the one a user looks for first.
+    TrendGrid->scrollToBottom();
 }
 
 void TTrendForm::FillChart()
