@@ -240,6 +240,7 @@ void TCourseForm::LoadCourses()
     GridFilled = false;
     if (isVisible())
         FillGrid();
+    Q_EMIT CoursesLoaded();
 }
 
 void TCourseForm::FillGrid()
