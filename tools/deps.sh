@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the program need, when any is missing.
+# Usage: tools/deps.sh [soak]   (soak: also what tools/soak.sh needs, clang with libFuzzer)
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,9 @@ packages=(
   fonts-liberation poppler-utils
   xvfb xauth x11-utils
 )
+if [ "${1:-}" = soak ]; then
+  packages+=(clang libclang-rt-14-dev llvm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
