@@ -215,6 +215,34 @@ void BM_WriteRound(benchmark::State& state)
 }
 BENCHMARK(BM_WriteRound)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// A hand-edited file with many duplicates of one key, or of one section: removing them all is
+// one pass over the file, whatever their number.
+void BM_RemoveDuplicates(benchmark::State& state)
+{
+    const bool sections = state.range(1) != 0;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Players.ini"));
+    QByteArray text = sections ? QByteArray() : QByteArray("[Twin]\n");
+    for (int i = 0; i < state.range(0); ++i)
+        text += sections ? QByteArray("[Twin]\nRound1Date=2001-01-01\n") : QByteArray("Twin=1\n");
+    text += "[Keep]\nK=1\n";
+    const std::vector<Data::ProfileEdit> edit = {
+        sections ? Data::ProfileEdit::RemoveSection(QStringLiteral("Twin"))
+                 : Data::ProfileEdit::RemoveKey(QStringLiteral("Twin"), QStringLiteral("Twin"))};
+    for (auto _ : state) {
+        state.PauseTiming();
+        Roster::Write(path, text);
+        Data::ProfileFile ini(path);
+        state.ResumeTiming();
+        ini.Apply(edit);
+    }
+}
+BENCHMARK(BM_RemoveDuplicates)
+    ->ArgNames({"duplicates", "sections"})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond);
+
 // The floor for any crash-safe write: the file's bytes once to a temporary file, flushed,
 // renamed over the file.
 void BM_ReplaceFileOnce(benchmark::State& state)

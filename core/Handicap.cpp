@@ -7,7 +7,7 @@
 
 namespace Linksmere::Core {
 
-int CompareDifferentials(int a, int b)
+int CompareDifferentials(std::int64_t a, std::int64_t b)
 {
     if (a > b)
         return 1;
@@ -41,7 +41,7 @@ HandicapSummary HandicapIndex::ComputeHandicap(const RoundTable& table,
 
     // A round without a differential (course missing, slope 0) has no value to give, so it
     // is left out rather than letting a value from an earlier table stand in for it.
-    std::vector<int> differentials;
+    std::vector<std::int64_t> differentials;
     for (const RoundRow& row : table.AllRows()) {
         if (!row.HasRound())
             break;
@@ -56,12 +56,13 @@ HandicapSummary HandicapIndex::ComputeHandicap(const RoundTable& table,
     }
 
     std::sort(differentials.begin(), differentials.end(),
-              [](int a, int b) { return CompareDifferentials(a, b) < 0; });
-    int sum = 0;
+              [](std::int64_t a, std::int64_t b) { return CompareDifferentials(a, b) < 0; });
+    // Twelve differentials of the largest scores still fit 64 bits many times over.
+    std::int64_t sum = 0;
     for (int i = 0; i < used; ++i)
         sum += differentials[static_cast<std::size_t>(i)];
 
-    const double average = static_cast<double>(sum / 10.0) / used;
+    const double average = static_cast<double>(sum) / 10.0 / used;
     const double index = IndexFromAverage(average);
     Handicap = index;
 

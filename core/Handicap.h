@@ -2,13 +2,14 @@
 
 #include "RoundTable.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace Linksmere::Core {
 
 // Ordering of two differentials in tenths: 1, -1 or 0.
-int CompareDifferentials(int a, int b);
+int CompareDifferentials(std::int64_t a, std::int64_t b);
 
 // How many of the lowest differentials count, by the number of rounds that have one.
 int DifferentialsUsed(int rounds);
@@ -18,9 +19,9 @@ double IndexFromAverage(double average);
 
 struct HandicapSummary
 {
-    std::string InfoText1;     // "Number of Scores Used: %d", or empty
-    std::string InfoText2;     // "Average: %.1f", or empty
-    std::string HandicapText;  // "USGA Handicap: %.1f" or "Not enough rounds (5 minimum)"
+    std::string InfoText1;    // "Number of Scores Used: %d", or empty
+    std::string InfoText2;    // "Average: %.1f", or empty
+    std::string HandicapText; // "USGA Handicap: %.1f" or "Not enough rounds (5 minimum)"
     bool Computed = false;
     int Used = 0;
     double Average = 0.0;
@@ -32,7 +33,8 @@ struct HandicapSummary
 class HandicapIndex
 {
 public:
-    HandicapSummary ComputeHandicap(const RoundTable& table, std::string_view decimalSeparator = ".");
+    HandicapSummary ComputeHandicap(const RoundTable& table,
+                                    std::string_view decimalSeparator = ".");
 
     double Handicap = 0.0;
 };

@@ -7,14 +7,14 @@
 
 namespace Linksmere::Core {
 
-int Differential(int score, int ratingTenths, int slope)
+std::int64_t Differential(int score, int ratingTenths, int slope)
 {
     // Each step is held at the precision named so that results agree to the last tenth.
     const long double rating = static_cast<long double>(ratingTenths) / 10.0L;
     const double a = static_cast<double>(static_cast<long double>(score) - rating);
     const double b = a * 113.0;
     const double c = b / static_cast<double>(slope);
-    return static_cast<int>(std::llrintl(static_cast<long double>(c) * 10.0L));
+    return static_cast<std::int64_t>(std::llrintl(static_cast<long double>(c) * 10.0L));
 }
 
 void RoundTable::ClearRounds()

@@ -43,7 +43,9 @@ struct RoundRow
     std::string DiffText;
     int Slot = 0;
     int Score = 0;
-    int Differential = 0; // tenths; meaningful only while HasDifferential
+    // Tenths; meaningful only while HasDifferential. 64 bits: a hand-edited score near the
+    // 32-bit limit gives a differential past it.
+    std::int64_t Differential = 0;
     bool HasDifferential = false;
 
     bool HasRound() const { return !DateText.empty(); }
@@ -52,7 +54,7 @@ struct RoundRow
 // Handicap differential in tenths, with the rounding points of the formula fixed:
 // rating in extended precision, (score - rating) to double, x113 to double, /slope to
 // double, x10 in extended precision rounded to the nearest integer with halves to even.
-int Differential(int score, int ratingTenths, int slope);
+std::int64_t Differential(int score, int ratingTenths, int slope);
 
 struct BuildResult
 {

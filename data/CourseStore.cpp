@@ -38,9 +38,12 @@ int CompareNames(const QString& a, const QString& b)
 void SortNames(QStringList& names)
 {
     const QCollator& collator = NameCollator();
-    std::stable_sort(names.begin(), names.end(), [&](const QString& a, const QString& b) {
+    const auto before = [&](const QString& a, const QString& b) {
         return collator.compare(a, b) < 0;
-    });
+    };
+    // Files usually hold their names in order already: one look along them settles that.
+    if (!std::is_sorted(names.cbegin(), names.cend(), before))
+        std::stable_sort(names.begin(), names.end(), before);
 }
 
 bool SameName(const QString& a, const QString& b)
@@ -92,6 +95,7 @@ QStringList ReadCourseNames(const ProfileFile& courses)
 
 void LoadCourseList(const ProfileFile& courses, CourseList& list)
 {
+    const ProfileFile::Snapshot snapshot(courses);
     list.Clear();
     for (const QString& name : ReadCourseNames(courses)) {
         const int slope = courses.GetNumber(name, QStringLiteral("Slope"), 0);

@@ -53,6 +53,7 @@ std::optional<Core::StoredRound> ReadRound(const ProfileFile& players, const QSt
 
 std::vector<Core::StoredRound> ReadRounds(const ProfileFile& players, const QString& name)
 {
+    const ProfileFile::Snapshot snapshot(players);
     std::vector<Core::StoredRound> rounds;
     for (int slot = 1; slot <= Core::SlotCount; ++slot) {
         if (std::optional<Core::StoredRound> round = ReadRound(players, name, slot))
@@ -61,19 +62,59 @@ std::vector<Core::StoredRound> ReadRounds(const ProfileFile& players, const QStr
     return rounds;
 }
 
+namespace {
+
+std::vector<ProfileEdit> RoundEdits(const QString& name, int slot, const QString& date, int score,
+                                    const QString& course)
+{
+    return {ProfileEdit::Put(name, DateKey(slot), date),
+            ProfileEdit::Put(name, ScoreKey(slot), QString::number(score)),
+            ProfileEdit::Put(name, CourseKey(slot), course)};
+}
+
+std::vector<ProfileEdit> RoundRemovals(const QString& name, int slot)
+{
+    return {ProfileEdit::RemoveKey(name, DateKey(slot)),
+            ProfileEdit::RemoveKey(name, ScoreKey(slot)),
+            ProfileEdit::RemoveKey(name, CourseKey(slot))};
+}
+
+} // namespace
+
 void WriteRound(ProfileFile& players, const QString& name, int slot, const QString& date, int score,
                 const QString& course)
 {
-    players.Apply({ProfileEdit::Put(name, DateKey(slot), date),
-                   ProfileEdit::Put(name, ScoreKey(slot), QString::number(score)),
-                   ProfileEdit::Put(name, CourseKey(slot), course)});
+    players.Apply(RoundEdits(name, slot, date, score, course));
 }
 
 void DeleteRound(ProfileFile& players, const QString& name, int slot)
 {
-    players.Apply({ProfileEdit::RemoveKey(name, DateKey(slot)),
-                   ProfileEdit::RemoveKey(name, ScoreKey(slot)),
-                   ProfileEdit::RemoveKey(name, CourseKey(slot))});
+    players.Apply(RoundRemovals(name, slot));
+}
+
+int AddRound(ProfileFile& players, const QString& name, const QString& date, int score,
+             const QString& course)
+{
+    int slot = 0;
+    players.Transact([&](const ProfileFile& current) {
+        Core::RoundTable stored;
+        stored.Build(ReadRounds(current, name), [](const std::string&) { return std::nullopt; });
+        slot = stored.ChooseSlot();
+        return RoundEdits(name, slot, date, score, course);
+    });
+    return slot;
+}
+
+bool DeleteShownRound(ProfileFile& players, const QString& name, const Core::StoredRound& shown)
+{
+    bool deleted = false;
+    players.Transact([&](const ProfileFile& current) {
+        const std::optional<Core::StoredRound> stored = ReadRound(current, name, shown.Slot);
+        deleted = stored && stored->Date == shown.Date && stored->Score == shown.Score &&
+                  stored->Course == shown.Course;
+        return deleted ? RoundRemovals(name, shown.Slot) : std::vector<ProfileEdit>{};
+    });
+    return deleted;
 }
 
 } // namespace Linksmere::Data

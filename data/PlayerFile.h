@@ -29,4 +29,13 @@ void WriteRound(ProfileFile& players, const QString& name, int slot, const QStri
                 const QString& course);
 void DeleteRound(ProfileFile& players, const QString& name, int slot);
 
+// New Round: chooses the slot from the rounds stored at the moment of writing, under the
+// lock of the write itself, so that a round another copy of the program has just stored is
+// never overwritten. Returns the slot written.
+int AddRound(ProfileFile& players, const QString& name, const QString& date, int score,
+             const QString& course);
+// Delete Round: removes the slot's keys only while the slot still holds the round shown,
+// checked under the lock of the write. False when the slot holds something else by now.
+bool DeleteShownRound(ProfileFile& players, const QString& name, const Core::StoredRound& shown);
+
 } // namespace Linksmere::Data

@@ -1,20 +1,18 @@
 #include "Profile.h"
 
+#include "FileRead.h"
 #include "SafeSave.h"
 #include "TextCodec.h"
 #include "core/Numbers.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QStandardPaths>
 
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
-#include <ctime>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Linksmere::Data {
 
@@ -44,6 +42,8 @@ ProfileEdit ProfileEdit::EnsureSection(QString section)
 
 namespace {
 
+using Detail::FileStamp;
+
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t';
@@ -71,6 +71,14 @@ struct Span
     qsizetype Begin = 0;
     qsizetype End = 0;
 };
+
+// A NUL ends a name, key or value on its line, as the Windows profile functions read it.
+Span CutAtNul(const char* data, Span s)
+{
+    if (const void* nul = std::memchr(data + s.Begin, '\0', static_cast<size_t>(s.End - s.Begin)))
+        s.End = static_cast<const char*>(nul) - data;
+    return s;
+}
 
 Span TrimSpan(const char* data, Span s)
 {
@@ -122,31 +130,30 @@ std::optional<Span> HeaderName(const char* data, const Line& line)
     const void* close = ::memrchr(data + p + 1, ']', static_cast<size_t>(line.End - p - 1));
     if (!close)
         return std::nullopt;
-    return TrimSpan(data, Span{p + 1, static_cast<const char*>(close) - data});
+    return TrimSpan(data, CutAtNul(data, Span{p + 1, static_cast<const char*>(close) - data}));
 }
 
-QByteArray LineBreak(const QByteArray& work)
+// The line break a new line gets: the style of the file's first break, LF in a new file.
+QByteArray LineBreakOf(const QByteArray& text)
 {
-    const qsizetype i = work.indexOf('\n');
-    const qsizetype r = work.indexOf('\r');
-    if (r >= 0 && (i < 0 || r < i))
-        return (r + 1 < work.size() && work[r + 1] == '\n') ? QByteArrayLiteral("\r\n")
-                                                            : QByteArrayLiteral("\r");
+    const qsizetype lf = text.indexOf('\n');
+    const qsizetype cr = text.indexOf('\r');
+    if (cr >= 0 && (lf < 0 || cr < lf))
+        return (cr + 1 < text.size() && text[cr + 1] == '\n') ? QByteArrayLiteral("\r\n")
+                                                              : QByteArrayLiteral("\r");
     return QByteArrayLiteral("\n");
 }
 
-bool EndsWithBreak(const QByteArray& work)
+bool EndsWithBreak(const QByteArray& text)
 {
-    return work.isEmpty() || work.back() == '\n' || work.back() == '\r';
+    return text.isEmpty() || text.back() == '\n' || text.back() == '\r';
 }
 
-bool Refused(const QString& text)
+// The file layout has no way to hold these inside a name or value.
+bool HoldsLineBreak(const QString& text)
 {
-    for (QChar c : text) {
-        if (c == u'\n' || c == u'\r' || c == u'\0')
-            return true;
-    }
-    return false;
+    return std::any_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c == u'\n' || c == u'\r' || c == u'\0'; });
 }
 
 QString ResolveName(const QString& fileName)
@@ -157,107 +164,17 @@ QString ResolveName(const QString& fileName)
            fileName;
 }
 
-struct FileStamp
-{
-    dev_t Dev = 0;
-    ino_t Ino = 0;
-    off_t Size = 0;
-    timespec Modified{};
-    timespec Changed{};
-
-    static FileStamp Of(const struct stat& st)
-    {
-        return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-    }
-    bool operator==(const FileStamp& o) const
-    {
-        return Dev == o.Dev && Ino == o.Ino && Size == o.Size &&
-               Modified.tv_sec == o.Modified.tv_sec && Modified.tv_nsec == o.Modified.tv_nsec &&
-               Changed.tv_sec == o.Changed.tv_sec && Changed.tv_nsec == o.Changed.tv_nsec;
-    }
-};
-
-// A file modified within this many seconds may still change without its stamp changing.
-constexpr time_t FreshWindowSeconds = 2;
-
-bool OlderThanWindow(const timespec& modified)
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const long double age = static_cast<long double>(now.tv_sec - modified.tv_sec) +
-                            static_cast<long double>(now.tv_nsec - modified.tv_nsec) / 1e9L;
-    return age > FreshWindowSeconds;
-}
-
-struct ReadResult
-{
-    bool Exists = false;
-    FileStamp Stamp;
-    QByteArray Bytes;
-};
-
-ReadResult ReadFile(const QString& path, const FileStamp* known, const QByteArray* knownBytes,
-                    bool& unchanged)
-{
-    unchanged = false;
-    ReadResult result;
-    const QByteArray native = QFile::encodeName(path);
-    if (known) {
-        // The common case needs no open: an unchanged stamp outside the freshness window.
-        struct stat st
-        {
-        };
-        if (::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
-            *known == FileStamp::Of(st) && OlderThanWindow(st.st_mtim)) {
-            result.Exists = true;
-            result.Stamp = *known;
-            unchanged = true;
-            return result;
-        }
-    }
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return result;
-    struct stat st
-    {
-    };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return result;
-    }
-    result.Exists = true;
-    result.Stamp = FileStamp::Of(st);
-    if (known && *known == result.Stamp && OlderThanWindow(st.st_mtim)) {
-        ::close(fd);
-        unchanged = true;
-        return result;
-    }
-    QByteArray bytes;
-    bytes.resize(static_cast<qsizetype>(st.st_size));
-    qsizetype got = 0;
-    for (;;) {
-        if (got == bytes.size())
-            bytes.resize(bytes.size() + 65536);
-        const ssize_t n = ::read(fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    ::close(fd);
-    bytes.resize(got);
-    if (knownBytes && bytes == *knownBytes)
-        unchanged = true;
-    result.Bytes = std::move(bytes);
-    return result;
-}
+// A file that another program keeps rewriting while a record is saved is given up on.
+constexpr int SaveTries = 5;
 
 } // namespace
 
-// The parsed copy of the file: the working bytes and where each section lies in them.
+// The parsed copy of the file: the working text and where each section starts in it. Every
+// change of the text goes through Splice, which keeps these offsets true.
 struct ProfileFile::Cache
 {
+    // Offsets of an entry's line, relative to its section's start so that a change in
+    // another section leaves them as they are.
     struct Entry
     {
         QString FoldedKey;
@@ -267,76 +184,117 @@ struct ProfileFile::Cache
     struct Section
     {
         QString Name;
-        QString Folded;
-        qsizetype Start = 0; // the header line
-        qsizetype Body = 0;  // the line after the header
-        qsizetype End = 0;   // the next header, or the end of the text
-        // Parsed on first use; offsets are into Work, so a change of the text ahead of them
-        // drops them.
+        mutable QString Folded; // with the name index
+        qsizetype Start = 0;    // the header line
+        // Parsed on first use, dropped when the section's text changes.
         mutable std::optional<std::vector<Entry>> Entries;
+    };
+    // A replacement of [Begin, End) of the text.
+    struct Change
+    {
+        qsizetype Begin = 0;
+        qsizetype End = 0;
+        QByteArray With;
     };
 
     bool Exists = false;
     FileStamp Stamp;
+    bool StampTells = false;
     QByteArray FileBytes;
     Encoding Enc = Encoding::Utf8;
+    QByteArray Tail;
     QByteArray Work;
     bool HasCr = false;
     std::vector<Section> Sections;
-    QHash<QString, int> FirstByName;
+    // Folded name to the first section of that name; built on the first lookup.
+    mutable std::optional<QHash<QString, int>> FirstByName;
+    QString ReadProblem;
 
     void Parse();
+    const QHash<QString, int>& NameIndex() const;
     int Find(const QString& folded) const
     {
-        const auto it = FirstByName.constFind(folded);
-        return it == FirstByName.constEnd() ? -1 : it.value();
+        const QHash<QString, int>& index = NameIndex();
+        const auto it = index.constFind(folded);
+        return it == index.constEnd() ? -1 : it.value();
     }
-    const std::vector<Entry>& EntriesOf(const Section& s) const;
-    const Entry* FindEntry(const Section& s, const QString& foldedKey) const;
+    qsizetype EndOf(std::size_t s) const
+    {
+        return s + 1 < Sections.size() ? Sections[s + 1].Start : Work.size();
+    }
+    qsizetype BodyOf(std::size_t s) const
+    {
+        return LineAt(Work.constData(), Work.size(), Sections[s].Start, HasCr).Next;
+    }
+    const std::vector<Entry>& EntriesOf(std::size_t s) const;
     QString Decode(Span s) const
     {
         return DecodeWorking(Work.constData() + s.Begin, s.End - s.Begin, Enc);
     }
+
+    void Splice(std::vector<Change> changes);
 };
 
 void ProfileFile::Cache::Parse()
 {
     Sections.clear();
-    FirstByName.clear();
+    FirstByName.reset();
     const char* data = Work.constData();
     const qsizetype size = Work.size();
     HasCr = std::memchr(data, '\r', static_cast<size_t>(size)) != nullptr;
+    // From one '[' to the next: only a '[' with nothing but blanks before it on its line
+    // opens a header, and every other line is skipped unread.
     qsizetype pos = 0;
     while (pos < size) {
-        const Line line = LineAt(data, size, pos, HasCr);
-        if (const std::optional<Span> name = HeaderName(data, line)) {
-            if (!Sections.empty())
-                Sections.back().End = line.Start;
-            Section s;
-            s.Name = Decode(*name);
-            s.Folded = s.Name.toCaseFolded();
-            s.Start = line.Start;
-            s.Body = line.Next;
-            s.End = size;
-            Sections.push_back(std::move(s));
+        const void* bracket = std::memchr(data + pos, '[', static_cast<size_t>(size - pos));
+        if (!bracket)
+            break;
+        const qsizetype at = static_cast<const char*>(bracket) - data;
+        qsizetype start = at;
+        while (start > 0 && IsBlank(data[start - 1]))
+            --start;
+        const bool lineStart =
+            start == 0 || data[start - 1] == '\n' || (HasCr && data[start - 1] == '\r');
+        const Line line = LineAt(data, size, lineStart ? start : at, HasCr);
+        if (lineStart) {
+            if (const std::optional<Span> name = HeaderName(data, line)) {
+                Section s;
+                s.Name = Decode(*name);
+                s.Start = line.Start;
+                Sections.push_back(std::move(s));
+            }
         }
         pos = line.Next;
     }
-    // The first section of a name is the one lookups use.
-    FirstByName.clear();
-    for (int i = static_cast<int>(Sections.size()) - 1; i >= 0; --i)
-        FirstByName.insert(Sections[static_cast<std::size_t>(i)].Folded, i);
 }
 
-const std::vector<ProfileFile::Cache::Entry>& ProfileFile::Cache::EntriesOf(const Section& s) const
+const QHash<QString, int>& ProfileFile::Cache::NameIndex() const
 {
-    if (s.Entries)
-        return *s.Entries;
+    if (FirstByName)
+        return *FirstByName;
+    // The first section of a name is the one lookups use.
+    QHash<QString, int>& index = FirstByName.emplace();
+    index.reserve(static_cast<qsizetype>(Sections.size()));
+    for (std::size_t i = Sections.size(); i-- > 0;) {
+        const Section& s = Sections[i];
+        s.Folded = s.Name.toCaseFolded();
+        index.insert(s.Folded, static_cast<int>(i));
+    }
+    return index;
+}
+
+const std::vector<ProfileFile::Cache::Entry>& ProfileFile::Cache::EntriesOf(std::size_t s) const
+{
+    const Section& sec = Sections[s];
+    if (sec.Entries)
+        return *sec.Entries;
     std::vector<Entry> entries;
     const char* data = Work.constData();
-    qsizetype pos = s.Body;
-    while (pos < s.End) {
-        const Line line = LineAt(data, s.End, pos, HasCr);
+    const qsizetype end = EndOf(s);
+    const qsizetype base = sec.Start;
+    qsizetype pos = BodyOf(s);
+    while (pos < end) {
+        const Line line = LineAt(data, end, pos, HasCr);
         qsizetype p = line.Start;
         while (p < line.End && IsBlank(data[p]))
             ++p;
@@ -344,27 +302,74 @@ const std::vector<ProfileFile::Cache::Entry>& ProfileFile::Cache::EntriesOf(cons
             const void* eq = std::memchr(data + p, '=', static_cast<size_t>(line.End - p));
             if (eq) {
                 const qsizetype at = static_cast<const char*>(eq) - data;
+                const Span value = TrimSpan(data, CutAtNul(data, Span{at + 1, line.End}));
                 Entry e;
-                e.FoldedKey = Decode(TrimSpan(data, Span{p, at})).toCaseFolded();
-                e.Where = line;
-                e.Value = TrimSpan(data, Span{at + 1, line.End});
+                e.FoldedKey = Decode(TrimSpan(data, CutAtNul(data, Span{p, at}))).toCaseFolded();
+                e.Where = Line{line.Start - base, line.End - base, line.Next - base};
+                e.Value = Span{value.Begin - base, value.End - base};
                 entries.push_back(std::move(e));
             }
         }
         pos = line.Next;
     }
-    s.Entries = std::move(entries);
-    return *s.Entries;
+    sec.Entries = std::move(entries);
+    return *sec.Entries;
 }
 
-const ProfileFile::Cache::Entry* ProfileFile::Cache::FindEntry(const Section& s,
-                                                               const QString& foldedKey) const
+// Replaces the ranges (in order, not overlapping) in one pass over the text. A section whose
+// header a range removes goes; a section starting at or after a range's end moves with the
+// text; a section whose text a range touches parses its entries again.
+void ProfileFile::Cache::Splice(std::vector<Change> changes)
 {
-    for (const Entry& e : EntriesOf(s)) {
-        if (e.FoldedKey == foldedKey)
-            return &e;
+    if (changes.empty())
+        return;
+    const qsizetype oldSize = Work.size();
+    if (changes.size() == 1) {
+        const Change& c = changes.front();
+        Work.replace(c.Begin, c.End - c.Begin, c.With);
+    } else {
+        QByteArray text;
+        qsizetype grown = 0;
+        for (const Change& c : changes)
+            grown += c.With.size() - (c.End - c.Begin);
+        text.reserve(oldSize + grown);
+        qsizetype from = 0;
+        for (const Change& c : changes) {
+            text.append(Work.constData() + from, c.Begin - from);
+            text.append(c.With);
+            from = c.End;
+        }
+        text.append(Work.constData() + from, oldSize - from);
+        Work = std::move(text);
     }
-    return nullptr;
+
+    std::vector<Section> kept;
+    kept.reserve(Sections.size());
+    bool dropped = false;
+    std::size_t next = 0;
+    qsizetype shift = 0;
+    for (std::size_t s = 0; s < Sections.size(); ++s) {
+        Section& sec = Sections[s];
+        const qsizetype end = s + 1 < Sections.size() ? Sections[s + 1].Start : oldSize;
+        while (next < changes.size() && changes[next].End <= sec.Start) {
+            shift += changes[next].With.size() - (changes[next].End - changes[next].Begin);
+            ++next;
+        }
+        if (next < changes.size() && changes[next].Begin <= sec.Start &&
+            changes[next].End > sec.Start) {
+            dropped = true;
+            continue;
+        }
+        if (next < changes.size() && changes[next].Begin <= end)
+            sec.Entries.reset();
+        sec.Start += shift;
+        kept.push_back(std::move(sec));
+    }
+    Sections = std::move(kept);
+    if (dropped)
+        FirstByName.reset();
+    for (const Change& c : changes)
+        HasCr = HasCr || c.With.contains('\r');
 }
 
 ProfileFile::ProfileFile(QString fileName)
@@ -376,27 +381,70 @@ ProfileFile::~ProfileFile() = default;
 
 const ProfileFile::Cache& ProfileFile::Current() const
 {
-    const QString path = Detail::FollowLinks(ResolvedPath);
-    bool unchanged = false;
-    ReadResult read = ReadFile(path, State->Exists ? &State->Stamp : nullptr,
-                               State->Exists ? &State->FileBytes : nullptr, unchanged);
-    if (!read.Exists) {
-        if (State->Exists || !State->Work.isEmpty())
+    if (Pins > 0)
+        return *State;
+    int linkError = 0;
+    const std::optional<QString> path = Detail::FollowLinks(ResolvedPath, linkError);
+    Detail::FileRead read;
+    if (!path) {
+        read.What = Detail::FileRead::Result::Failed;
+        read.Problem = Detail::Reason(linkError);
+    } else {
+        const Detail::KnownVersion known{State->Stamp, &State->FileBytes, State->StampTells};
+        read = Detail::ReadWhole(*path, State->Exists ? &known : nullptr);
+    }
+    switch (read.What) {
+    case Detail::FileRead::Result::Unchanged:
+        State->Stamp = read.Stamp;
+        State->StampTells = read.StampTells;
+        return *State;
+    case Detail::FileRead::Result::Missing:
+        if (State->Exists || !State->Work.isEmpty() || !State->ReadProblem.isEmpty())
             *State = Cache{};
         return *State;
-    }
-    if (unchanged) {
-        State->Stamp = read.Stamp;
+    case Detail::FileRead::Result::Failed:
+        *State = Cache{};
+        State->ReadProblem = read.Problem;
         return *State;
+    case Detail::FileRead::Result::Read:
+        break;
     }
-    auto fresh = std::make_unique<Cache>();
-    fresh->Exists = true;
-    fresh->Stamp = read.Stamp;
-    fresh->Work = ToWorking(read.Bytes, fresh->Enc);
-    fresh->FileBytes = std::move(read.Bytes);
-    fresh->Parse();
-    State = std::move(fresh);
+    // Without a byte-order mark, the encoding first detected stays for this file's writes,
+    // so that removing the last record of another encoding does not switch it.
+    const auto plain = [](Encoding e) { return e == Encoding::Utf8 || e == Encoding::Windows1252; };
+    const std::optional<Encoding> kept =
+        State->Exists && plain(State->Enc) ? std::optional(State->Enc) : std::nullopt;
+    // The old version goes before the new one is parsed, so the file is not held twice.
+    *State = Cache{};
+    State->Exists = true;
+    State->Stamp = read.Stamp;
+    State->StampTells = read.StampTells;
+    WorkingText working = ToWorking(read.Bytes);
+    State->Enc = kept && plain(working.Enc) ? *kept : working.Enc;
+    State->Tail = std::move(working.Tail);
+    State->Work = std::move(working.Text);
+    State->FileBytes = std::move(read.Bytes);
+    State->Parse();
     return *State;
+}
+
+ProfileFile::Snapshot::Snapshot(const ProfileFile& file) : File(file)
+{
+    File.Current();
+    ++File.Pins;
+}
+
+ProfileFile::Snapshot::~Snapshot()
+{
+    --File.Pins;
+}
+
+QString ProfileFile::ReadProblem() const
+{
+    const Cache& c = Current();
+    if (c.ReadProblem.isEmpty())
+        return {};
+    return QStringLiteral("Unable to read %1: %2").arg(GivenName, c.ReadProblem);
 }
 
 QStringList ProfileFile::ListSections() const
@@ -421,8 +469,15 @@ QString ProfileFile::GetText(const QString& section, const QString& key,
     const int s = c.Find(Fold(section));
     if (s < 0)
         return defaultText;
-    const Cache::Entry* e = c.FindEntry(c.Sections[static_cast<std::size_t>(s)], Fold(key));
-    return e ? c.Decode(e->Value) : defaultText;
+    const auto index = static_cast<std::size_t>(s);
+    const QString foldedKey = Fold(key);
+    for (const Cache::Entry& e : c.EntriesOf(index)) {
+        if (e.FoldedKey == foldedKey) {
+            const qsizetype base = c.Sections[index].Start;
+            return c.Decode(Span{base + e.Value.Begin, base + e.Value.End});
+        }
+    }
+    return defaultText;
 }
 
 int ProfileFile::GetNumber(const QString& section, const QString& key, int defaultValue) const
@@ -452,20 +507,17 @@ void ProfileFile::RemoveSection(const QString& section)
     Apply({ProfileEdit::RemoveSection(section)});
 }
 
-// Applies edits to a copy of the parsed file. Offsets of the sections after an edited one
-// are shifted rather than parsed again, so a record costs little even in a large file.
+// Applies edits to a copy of the parsed file, each through the cache's one splice path.
 class ProfileEditor
 {
 public:
     using Cache = ProfileFile::Cache;
+    using Change = Cache::Change;
 
-    explicit ProfileEditor(Cache& c) : C(c), Break(LineBreak(c.Work)) {}
+    explicit ProfileEditor(Cache& cache) : Text(cache), Break(LineBreakOf(cache.Work)) {}
 
     void Apply(const ProfileEdit& edit)
     {
-        Fit(edit.Section);
-        Fit(edit.Key);
-        Fit(edit.Value);
         const QString folded = Fold(edit.Section);
         switch (edit.What) {
         case ProfileEdit::Kind::Put:
@@ -478,7 +530,7 @@ public:
             RemoveSection(folded);
             break;
         case ProfileEdit::Kind::EnsureSection:
-            if (C.Find(folded) < 0)
+            if (Text.Find(folded) < 0)
                 AppendSection(edit.Section, {});
             break;
         }
@@ -487,166 +539,172 @@ public:
     bool Changed = false;
 
 private:
-    // When the file's encoding cannot hold the text, the whole file becomes UTF-8.
-    void Fit(const QString& text)
-    {
-        if (C.Enc != Encoding::Windows1252 || EncodeWorking(text, C.Enc))
-            return;
-        C.Work = Windows1252ToUtf8(C.Work);
-        C.Enc = Encoding::Utf8;
-        C.Parse();
-    }
+    QByteArray Encode(QStringView text) const { return EncodeWorking(text, Text.Enc); }
 
-    QByteArray Encode(QStringView text) const
+    void Splice(std::vector<Change> changes)
     {
-        return EncodeWorking(text, C.Enc).value_or(QByteArray());
-    }
-
-    // Replaces [begin, end) of the text, which lies inside section s, and shifts the rest.
-    void Splice(int s, qsizetype begin, qsizetype end, const QByteArray& with)
-    {
-        C.Work.replace(begin, end - begin, with);
-        const qsizetype delta = with.size() - (end - begin);
-        auto& sections = C.Sections;
-        sections[static_cast<std::size_t>(s)].End += delta;
-        sections[static_cast<std::size_t>(s)].Entries.reset();
-        for (std::size_t i = static_cast<std::size_t>(s) + 1; i < sections.size(); ++i) {
-            sections[i].Start += delta;
-            sections[i].Body += delta;
-            sections[i].End += delta;
-            sections[i].Entries.reset();
-        }
-        C.HasCr = C.HasCr || with.contains('\r');
+        Text.Splice(std::move(changes));
         Changed = true;
+    }
+
+    // Text is about to follow the last line: that line gets its line break first.
+    void EndLastLine()
+    {
+        if (!EndsWithBreak(Text.Work))
+            Splice({Change{Text.Work.size(), Text.Work.size(), Break}});
     }
 
     void Put(const QString& folded, const QString& section, const QString& key,
              const QString& value)
     {
-        const QByteArray keyBytes = Encode(TrimBlanks(key));
-        const QByteArray valueBytes = Encode(value);
-        const int s = C.Find(folded);
-        if (s < 0) {
-            AppendSection(section, keyBytes + '=' + valueBytes);
+        const QByteArray line = Encode(TrimBlanks(key)) + '=' + Encode(value) + Break;
+        const int found = Text.Find(folded);
+        if (found < 0) {
+            AppendSection(section, line);
             return;
         }
-        const Cache::Section& sec = C.Sections[static_cast<std::size_t>(s)];
-        const std::vector<Cache::Entry>& entries = C.EntriesOf(sec);
+        const auto s = static_cast<std::size_t>(found);
         const QString foldedKey = Fold(key);
+        const qsizetype base = Text.Sections[s].Start;
+        const std::vector<Cache::Entry>& entries = Text.EntriesOf(s);
         for (const Cache::Entry& e : entries) {
             if (e.FoldedKey == foldedKey) {
-                if (C.Work.mid(e.Value.Begin, e.Value.End - e.Value.Begin) != valueBytes)
-                    Splice(s, e.Value.Begin, e.Value.End, valueBytes);
+                const QByteArray valueBytes = Encode(value);
+                const qsizetype begin = base + e.Value.Begin;
+                const qsizetype end = base + e.Value.End;
+                if (QByteArrayView(Text.Work).sliced(begin, end - begin) != valueBytes)
+                    Splice({Change{begin, end, valueBytes}});
                 return;
             }
         }
         // A new key follows the last key of its section.
-        const qsizetype at = entries.empty() ? sec.Body : entries.back().Where.Next;
-        QByteArray line = keyBytes + '=' + valueBytes + Break;
-        if (at == C.Work.size() && !EndsWithBreak(C.Work))
-            line.prepend(Break);
-        Splice(s, at, at, line);
+        qsizetype at = entries.empty() ? Text.BodyOf(s) : base + entries.back().Where.Next;
+        if (at == Text.Work.size()) {
+            EndLastLine();
+            at = Text.Work.size();
+        }
+        Splice({Change{at, at, line}});
     }
 
     void RemoveKey(const QString& folded, const QString& key)
     {
-        const int s = C.Find(folded);
-        if (s < 0)
+        const int found = Text.Find(folded);
+        if (found < 0)
             return;
+        const auto s = static_cast<std::size_t>(found);
         const QString foldedKey = Fold(key);
+        const qsizetype base = Text.Sections[s].Start;
         // Every entry of the key in the section goes, so no older duplicate shows up.
-        for (;;) {
-            const Cache::Section& sec = C.Sections[static_cast<std::size_t>(s)];
-            const Cache::Entry* e = C.FindEntry(sec, foldedKey);
-            if (!e)
-                return;
-            Splice(s, e->Where.Start, e->Where.Next, {});
+        std::vector<Change> removals;
+        for (const Cache::Entry& e : Text.EntriesOf(s)) {
+            if (e.FoldedKey == foldedKey)
+                removals.push_back(Change{base + e.Where.Start, base + e.Where.Next, {}});
         }
+        if (!removals.empty())
+            Splice(std::move(removals));
     }
 
     void RemoveSection(const QString& folded)
     {
-        bool removed = false;
         // Every section of the name goes, so the name is really gone from the file.
-        for (std::size_t i = C.Sections.size(); i-- > 0;) {
-            const Cache::Section& sec = C.Sections[i];
-            if (sec.Folded == folded) {
-                C.Work.remove(sec.Start, sec.End - sec.Start);
-                removed = true;
-            }
+        Text.NameIndex();
+        std::vector<Change> removals;
+        for (std::size_t s = 0; s < Text.Sections.size(); ++s) {
+            if (Text.Sections[s].Folded == folded)
+                removals.push_back(Change{Text.Sections[s].Start, Text.EndOf(s), {}});
         }
-        if (removed) {
-            C.Parse();
-            Changed = true;
-        }
+        if (!removals.empty())
+            Splice(std::move(removals));
     }
 
     void AppendSection(const QString& section, const QByteArray& firstLine)
     {
-        if (!EndsWithBreak(C.Work))
-            C.Work += Break;
-        const qsizetype start = C.Work.size();
-        const QByteArray header = '[' + Encode(TrimBlanks(section)) + ']' + Break;
-        C.Work += header;
-        if (!firstLine.isEmpty())
-            C.Work += firstLine + Break;
-        if (!C.Sections.empty())
-            C.Sections.back().End = start;
+        EndLastLine();
+        const qsizetype start = Text.Work.size();
+        const QString name = TrimBlanks(section).toString();
+        Splice({Change{start, start, '[' + Encode(name) + ']' + Break + firstLine}});
         Cache::Section s;
-        s.Name = TrimBlanks(section).toString();
-        s.Folded = s.Name.toCaseFolded();
+        s.Name = name;
+        s.Folded = name.toCaseFolded();
         s.Start = start;
-        s.Body = start + header.size();
-        s.End = C.Work.size();
-        if (C.Find(s.Folded) < 0)
-            C.FirstByName.insert(s.Folded, static_cast<int>(C.Sections.size()));
-        C.Sections.push_back(std::move(s));
-        C.HasCr = C.HasCr || Break.contains('\r');
-        Changed = true;
+        if (Text.FirstByName && !Text.FirstByName->contains(s.Folded))
+            Text.FirstByName->insert(s.Folded, static_cast<int>(Text.Sections.size()));
+        Text.Sections.push_back(std::move(s));
     }
 
-    Cache& C;
+    Cache& Text;
     QByteArray Break;
 };
 
+QString ProfileFile::UnableToWrite(const QString& reason) const
+{
+    QString message = QStringLiteral("Unable to write to %1").arg(GivenName);
+    if (!reason.isEmpty())
+        message += QStringLiteral(": ") + reason;
+    return message;
+}
+
 void ProfileFile::Apply(const std::vector<ProfileEdit>& edits)
 {
-    const QString unableToWrite = QStringLiteral("Unable to write to %1").arg(GivenName);
-    for (const ProfileEdit& e : edits) {
-        if (Refused(e.Section) || Refused(e.Key) || Refused(e.Value))
-            throw WriteError(unableToWrite +
-                             QStringLiteral(": a name or value holds a line break"));
-    }
+    Transact([&edits](const ProfileFile&) { return edits; });
+}
 
+void ProfileFile::Transact(const Decision& decide)
+{
     if (!GivenName.contains(u'/'))
         QDir().mkpath(QFileInfo(ResolvedPath).absolutePath());
-    const QString path = Detail::FollowLinks(ResolvedPath);
-    Detail::DirectoryLock lock(path);
+    int linkError = 0;
+    const std::optional<QString> path = Detail::FollowLinks(ResolvedPath, linkError);
+    if (!path)
+        throw WriteError(UnableToWrite(Detail::Reason(linkError)));
+    const Detail::DirectoryLock lock(*path);
+    if (!lock.Held())
+        throw WriteError(UnableToWrite(Detail::Reason(lock.Error)));
+    Detail::RemoveStaleTemporaries(*path);
 
-    // Work on a copy so that a failed write leaves the parsed state as the file is.
-    Current();
-    Cache next = *State;
+    for (int attempt = 0; attempt < SaveTries; ++attempt) {
+        // Only content read whole and unchanged is the base of a write.
+        const Cache& current = Current();
+        if (!current.ReadProblem.isEmpty())
+            throw WriteError(UnableToWrite(current.ReadProblem));
 
-    ProfileEditor editor(next);
-    for (const ProfileEdit& e : edits)
-        editor.Apply(e);
-    if (!editor.Changed)
-        return;
+        std::vector<ProfileEdit> edits;
+        {
+            const Snapshot decided(*this);
+            edits = decide(*this);
+        }
+        for (const ProfileEdit& e : edits) {
+            if (HoldsLineBreak(e.Section) || HoldsLineBreak(e.Key) || HoldsLineBreak(e.Value))
+                throw WriteError(
+                    UnableToWrite(QStringLiteral("a name or value holds a line break")));
+        }
 
-    next.FileBytes = FromWorking(next.Work, next.Enc);
-    if (!Detail::SaveReplacing(path, next.FileBytes))
-        throw WriteError(unableToWrite);
+        // Work on a copy so that a failed write leaves the parsed state as the file is.
+        Cache next = *State;
+        ProfileEditor editor(next);
+        for (const ProfileEdit& e : edits)
+            editor.Apply(e);
+        if (!editor.Changed)
+            return;
 
-    struct stat st
-    {
-    };
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
-        next.Exists = true;
-        next.Stamp = FileStamp::Of(st);
-        *State = std::move(next);
-    } else {
-        *State = Cache{};
+        next.FileBytes = FromWorking(next.Work, next.Enc, next.Tail);
+        const Detail::SaveOutcome saved = Detail::SaveReplacing(
+            *path, next.FileBytes, State->Exists ? std::optional(State->Stamp) : std::nullopt);
+        switch (saved.What) {
+        case Detail::SaveOutcome::Result::Saved:
+            next.Exists = true;
+            next.Stamp = saved.Stamp;
+            // Its own write is known to this object: no later read compares its content.
+            next.StampTells = true;
+            *State = std::move(next);
+            return;
+        case Detail::SaveOutcome::Result::Failed:
+            throw WriteError(UnableToWrite(saved.Problem));
+        case Detail::SaveOutcome::Result::Changed:
+            break; // read it again and decide again
+        }
     }
+    throw WriteError(UnableToWrite(QStringLiteral("the file kept changing while it was saved")));
 }
 
 } // namespace Linksmere::Data

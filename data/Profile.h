@@ -12,7 +12,7 @@
 namespace Linksmere::Data {
 
 // A failed write to a profile file. The message is "Unable to write to %s" with the file
-// name as the profile object was given it.
+// name as the profile object was given it, then the reason when there is one.
 class WriteError : public std::runtime_error
 {
 public:
@@ -26,6 +26,7 @@ private:
 // The steps of a crash-safe save, for the testing seam below.
 enum class SaveStep
 {
+    Lock,
     CreateTemp,
     WriteTemp,
     FlushTemp,
@@ -36,6 +37,19 @@ enum class SaveStep
 // Testing seam: when set, the hook runs before each step of every save and a true result
 // makes that step fail as if the system had refused it. Pass nullptr to remove it.
 void SetSaveFaultHook(std::function<bool(SaveStep)> hook);
+
+// The steps of reading a file whole, for the testing seam below.
+enum class ReadStep
+{
+    Open,
+    Read, // before each read() call
+};
+// A hook result that makes the coming read() return fewer bytes than asked and stop there.
+inline constexpr int ShortRead = -1;
+
+// Testing seam: when set, the hook runs before each step of every read. It returns 0 to let
+// the step go on, an errno value to make the step fail with it, or ShortRead.
+void SetReadFaultHook(std::function<int(ReadStep)> hook);
 
 // One change of a record; a list of them is written in one replacement of the file.
 struct ProfileEdit
@@ -76,6 +90,10 @@ public:
     // The path the file is read from and written to.
     const QString& Path() const { return ResolvedPath; }
 
+    // Reads give defaults when the file exists but cannot be read whole; this says so
+    // ("Unable to read <file>: <reason>") after such a read, and is empty otherwise.
+    QString ReadProblem() const;
+
     // Every section header in file order, duplicates included.
     QStringList ListSections() const;
     bool SectionExists(const QString& section) const;
@@ -92,14 +110,39 @@ public:
     // failure the file is left exactly as it was. Throws WriteError.
     void Apply(const std::vector<ProfileEdit>& edits);
 
+    // One locked read-decide-write: under the lock that guards the write, decide is given
+    // this object, whose reads then all see the content being replaced, and returns the
+    // edits to write. When the file changes before the replacement, decide runs again on
+    // the new content. Throws WriteError; the file is then left as it was.
+    using Decision = std::function<std::vector<ProfileEdit>(const ProfileFile&)>;
+    void Transact(const Decision& decide);
+
+    // One checked version of the file for the reads of one operation (a player's rounds, the
+    // course list): while a snapshot lives, every read through the object sees the version
+    // checked when it began, without looking at the file again.
+    class Snapshot
+    {
+    public:
+        explicit Snapshot(const ProfileFile& file);
+        ~Snapshot();
+        Snapshot(const Snapshot&) = delete;
+        Snapshot& operator=(const Snapshot&) = delete;
+
+    private:
+        const ProfileFile& File;
+    };
+
 private:
     friend class ProfileEditor;
     struct Cache;
     const Cache& Current() const;
+    QString UnableToWrite(const QString& reason) const;
 
     QString GivenName;
     QString ResolvedPath;
     mutable std::unique_ptr<Cache> State;
+    // While a snapshot lives (a transaction deciding is one), reads do not look at the file.
+    mutable int Pins = 0;
 };
 
 } // namespace Linksmere::Data

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -67,6 +69,26 @@ bool WriteAll(int fd, const QByteArray& bytes)
     return true;
 }
 
+// The temporary files of a save are ".<name>.XXXXXX" beside the file.
+QByteArray TemporaryPrefix(const QString& path)
+{
+    return '.' + Native(QFileInfo(path).fileName()) + '.';
+}
+
+bool IsTemporaryName(const char* name, const QByteArray& prefix)
+{
+    const std::size_t length = std::strlen(name);
+    if (length != static_cast<std::size_t>(prefix.size()) + 6 ||
+        std::memcmp(name, prefix.constData(), static_cast<std::size_t>(prefix.size())) != 0)
+        return false;
+    for (std::size_t i = static_cast<std::size_t>(prefix.size()); i < length; ++i) {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void SetSaveFaultHook(std::function<bool(SaveStep)> hook)
@@ -75,15 +97,23 @@ void SetSaveFaultHook(std::function<bool(SaveStep)> hook)
 }
 
 namespace Detail {
+namespace {
 
-QString FollowLinks(const QString& path)
+SaveOutcome Failure(int error)
 {
-    struct stat st
-    {
-    };
+    return {SaveOutcome::Result::Failed, Reason(error), {}};
+}
+
+} // namespace
+
+std::optional<QString> FollowLinks(const QString& path, int& error)
+{
+    error = 0;
+    struct stat st = {};
     if (::lstat(Native(path).constData(), &st) != 0 || !S_ISLNK(st.st_mode))
         return path;
     QString current = QFileInfo(path).absoluteFilePath();
+    // As many links as the system itself follows before it calls it a loop.
     for (int depth = 0; depth < 40; ++depth) {
         const QFileInfo info(current);
         if (!info.isSymLink())
@@ -97,16 +127,26 @@ QString FollowLinks(const QString& path)
         current = QFileInfo(link).isAbsolute() ? link : info.absolutePath() + u'/' + link;
         current = QFileInfo(current).absoluteFilePath();
     }
-    return current;
+    error = ELOOP;
+    return std::nullopt;
 }
 
 DirectoryLock::DirectoryLock(const QString& filePath)
 {
+    if (Fails(SaveStep::Lock))
+        return;
     Fd = ::open(Native(DirectoryOf(filePath)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (Fd >= 0) {
-        while (::flock(Fd, LOCK_EX) != 0 && errno == EINTR) {
+    if (Fd < 0) {
+        Error = errno;
+        return;
+    }
+    while (::flock(Fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            Error = errno;
+            return;
         }
     }
+    Locked = true;
 }
 
 DirectoryLock::~DirectoryLock()
@@ -115,57 +155,105 @@ DirectoryLock::~DirectoryLock()
         ::close(Fd); // closing releases the lock
 }
 
-bool SaveReplacing(const QString& path, const QByteArray& bytes)
+void RemoveStaleTemporaries(const QString& path)
+{
+    const QByteArray directory = Native(DirectoryOf(path));
+    const QByteArray prefix = TemporaryPrefix(path);
+    DIR* dir = ::opendir(directory.constData());
+    if (!dir)
+        return;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!IsTemporaryName(entry->d_name, prefix))
+            continue;
+        const int fd = ::openat(dirFd, entry->d_name,
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            continue;
+        struct stat st = {};
+        // A writer holds its temporary file locked until the rename: a free one is left over.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(dirFd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+SaveOutcome SaveReplacing(const QString& path, const QByteArray& bytes,
+                          const std::optional<FileStamp>& expected)
 {
     const QByteArray target = Native(path);
     const QByteArray directory = Native(DirectoryOf(path));
 
-    struct stat dirInfo
-    {
-    };
-    if (::stat(directory.constData(), &dirInfo) != 0 || !S_ISDIR(dirInfo.st_mode) ||
-        !HasWriteBit(dirInfo.st_mode) || ::access(directory.constData(), W_OK) != 0)
-        return false;
+    struct stat dirInfo = {};
+    if (::stat(directory.constData(), &dirInfo) != 0)
+        return Failure(errno);
+    if (!S_ISDIR(dirInfo.st_mode))
+        return Failure(ENOTDIR);
+    if (!HasWriteBit(dirInfo.st_mode) || ::access(directory.constData(), W_OK) != 0)
+        return Failure(EACCES);
 
-    struct stat fileInfo
-    {
-    };
-    const bool exists = ::stat(target.constData(), &fileInfo) == 0;
-    if (exists && (!S_ISREG(fileInfo.st_mode) || !HasWriteBit(fileInfo.st_mode) ||
-                   ::access(target.constData(), W_OK) != 0))
-        return false;
+    struct stat fileInfo = {};
+    const bool exists = StatPath(target.constData(), fileInfo) == 0;
+    if (!exists && errno != ENOENT)
+        return Failure(errno);
+    if (exists && !S_ISREG(fileInfo.st_mode))
+        return {SaveOutcome::Result::Failed, QStringLiteral("Not a regular file"), {}};
+    if (exists && (!HasWriteBit(fileInfo.st_mode) || ::access(target.constData(), W_OK) != 0))
+        return Failure(EACCES);
+    if (exists != expected.has_value() || (exists && !(FileStamp::Of(fileInfo) == *expected)))
+        return {SaveOutcome::Result::Changed, {}, {}};
     const mode_t mode = exists ? (fileInfo.st_mode & 07777) : (0666 & ~CurrentUmask());
 
     if (Fails(SaveStep::CreateTemp))
-        return false;
-    QByteArray temp = directory + '/' + '.' + Native(QFileInfo(path).fileName()) + ".XXXXXX";
+        return Failure(0);
+    QByteArray temp = directory + '/' + TemporaryPrefix(path) + "XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return Failure(errno);
+    // Held until the rename, so that a later save can tell a live temporary from a leftover.
+    [[maybe_unused]] const int locked = ::flock(fd, LOCK_EX | LOCK_NB);
 
-    auto abandon = [&] {
+    auto abandon = [&](int error) {
         ::close(fd);
         ::unlink(temp.constData());
-        return false;
+        return Failure(error);
     };
+    if (exists) {
+        // A file shared between users keeps its group, and its owner where that is allowed.
+        const uid_t owner = ::geteuid() == 0 ? fileInfo.st_uid : static_cast<uid_t>(-1);
+        [[maybe_unused]] const int ignored = ::fchown(fd, owner, fileInfo.st_gid);
+    }
+    // After the owner, since a change of owner may clear the set-id bits.
     if (::fchmod(fd, mode) != 0)
-        return abandon();
-    if (exists && ::geteuid() == 0) {
-        // Root keeps the file's owner, so the user can still write it afterwards.
-        [[maybe_unused]] const int ignored = ::fchown(fd, fileInfo.st_uid, fileInfo.st_gid);
-    }
-    if (Fails(SaveStep::WriteTemp) || !WriteAll(fd, bytes))
-        return abandon();
-    if (Fails(SaveStep::FlushTemp) || ::fsync(fd) != 0)
-        return abandon();
-    if (::close(fd) != 0) {
+        return abandon(errno);
+    if (Fails(SaveStep::WriteTemp))
+        return abandon(0);
+    if (!WriteAll(fd, bytes))
+        return abandon(errno);
+    if (Fails(SaveStep::FlushTemp))
+        return abandon(0);
+    if (::fsync(fd) != 0)
+        return abandon(errno);
+
+    // Another program may have replaced or rewritten the file since it was read.
+    struct stat now = {};
+    const bool stillExists = StatPath(target.constData(), now) == 0;
+    if (stillExists != exists || (exists && !(FileStamp::Of(now) == *expected))) {
+        ::close(fd);
         ::unlink(temp.constData());
-        return false;
+        return {SaveOutcome::Result::Changed, {}, {}};
     }
-    if (Fails(SaveStep::Rename) || ::rename(temp.constData(), target.constData()) != 0) {
-        ::unlink(temp.constData());
-        return false;
-    }
+    if (Fails(SaveStep::Rename))
+        return abandon(0);
+    if (::rename(temp.constData(), target.constData()) != 0)
+        return abandon(errno);
+
+    SaveOutcome saved{SaveOutcome::Result::Saved, {}, {}};
+    struct stat written = {};
+    if (StatOpen(fd, written) == 0)
+        saved.Stamp = FileStamp::Of(written);
+    ::close(fd);
     // The new content is in place; a directory that cannot be flushed does not undo that.
     if (!Fails(SaveStep::FlushDirectory)) {
         const int dirFd = ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -174,7 +262,7 @@ bool SaveReplacing(const QString& path, const QByteArray& bytes)
             ::close(dirFd);
         }
     }
-    return true;
+    return saved;
 }
 
 } // namespace Detail

@@ -1,7 +1,9 @@
 #include "TextCodec.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace Linksmere::Data {
 namespace {
@@ -36,95 +38,236 @@ bool StartsWith(const QByteArray& bytes, const char* prefix, qsizetype n)
     return bytes.size() >= n && std::memcmp(bytes.constData(), prefix, static_cast<size_t>(n)) == 0;
 }
 
+// The length of the well-formed UTF-8 sequence of two or more bytes at p, or 0.
+int Utf8SequenceAt(const unsigned char* p, const unsigned char* end, std::uint32_t& codePoint)
+{
+    const unsigned char c = *p;
+    int extra = 0;
+    std::uint32_t cp = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+        extra = 1;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        extra = 2;
+        cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        extra = 3;
+        cp = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (end - p <= extra)
+        return 0;
+    for (int i = 1; i <= extra; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (p[i] & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+    if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    codePoint = cp;
+    return extra + 1;
+}
+
+// Skips a run of ASCII bytes, eight at a time.
+const unsigned char* SkipAscii(const unsigned char* p, const unsigned char* end)
+{
+    while (end - p >= 8) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, p, 8);
+        if (chunk & 0x8080808080808080ull)
+            break;
+        p += 8;
+    }
+    while (p < end && *p < 0x80)
+        ++p;
+    return p;
+}
+
+struct Utf8Census
+{
+    qsizetype Sequences = 0; // well-formed sequences of two or more bytes
+    qsizetype Stray = 0;     // bytes that are no part of one
+};
+
+Utf8Census CountUtf8(const char* data, qsizetype size)
+{
+    Utf8Census census;
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    const auto* end = p + size;
+    for (;;) {
+        p = SkipAscii(p, end);
+        if (p >= end)
+            return census;
+        std::uint32_t cp = 0;
+        if (const int n = Utf8SequenceAt(p, end, cp)) {
+            ++census.Sequences;
+            p += n;
+        } else {
+            ++census.Stray;
+            ++p;
+        }
+    }
+}
+
+bool IsUtf16(Encoding encoding)
+{
+    return encoding == Encoding::Utf16LeBom || encoding == Encoding::Utf16BeBom;
+}
+
+// UTF-16 code units in an 8-bit form: UTF-8 for every pair and every other unit, lone
+// surrogates included, so that the way back gives exactly the same units.
+void AppendUnits(QByteArray& out, const char16_t* units, qsizetype count)
+{
+    for (qsizetype i = 0; i < count; ++i) {
+        std::uint32_t u = units[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF) {
+            u = 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
+            ++i;
+        }
+        if (u < 0x80) {
+            out.append(static_cast<char>(u));
+        } else if (u < 0x800) {
+            out.append(static_cast<char>(0xC0 | (u >> 6)));
+            out.append(static_cast<char>(0x80 | (u & 0x3F)));
+        } else if (u < 0x10000) {
+            out.append(static_cast<char>(0xE0 | (u >> 12)));
+            out.append(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+            out.append(static_cast<char>(0x80 | (u & 0x3F)));
+        } else {
+            out.append(static_cast<char>(0xF0 | (u >> 18)));
+            out.append(static_cast<char>(0x80 | ((u >> 12) & 0x3F)));
+            out.append(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+            out.append(static_cast<char>(0x80 | (u & 0x3F)));
+        }
+    }
+}
+
+QString UnitsOf(const char* data, qsizetype size)
+{
+    QString text;
+    text.reserve(size);
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    const auto* end = p + size;
+    while (p < end) {
+        const unsigned char c = *p;
+        int extra = 0;
+        std::uint32_t u = c;
+        if (c >= 0xF0) {
+            extra = 3;
+            u = c & 0x07;
+        } else if (c >= 0xE0) {
+            extra = 2;
+            u = c & 0x0F;
+        } else if (c >= 0xC0) {
+            extra = 1;
+            u = c & 0x1F;
+        }
+        if (extra == 0 || end - p <= extra) {
+            text.append(QChar(static_cast<char16_t>(c)));
+            ++p;
+            continue;
+        }
+        for (int i = 1; i <= extra; ++i)
+            u = (u << 6) | (p[i] & 0x3F);
+        p += extra + 1;
+        if (u >= 0x10000) {
+            text.append(QChar(static_cast<char16_t>(0xD800 + ((u - 0x10000) >> 10))));
+            text.append(QChar(static_cast<char16_t>(0xDC00 + ((u - 0x10000) & 0x3FF))));
+        } else {
+            text.append(QChar(static_cast<char16_t>(u)));
+        }
+    }
+    return text;
+}
+
+// Old DOS editors end a file with 0x1A; the file ends there, and a rewrite keeps the mark.
+void SplitEndOfFileMark(WorkingText& w)
+{
+    if (w.Text.endsWith('\x1a')) {
+        w.Text.chop(1);
+        w.Tail = QByteArrayLiteral("\x1a");
+    }
+}
+
 } // namespace
 
 bool IsValidUtf8(const char* data, qsizetype size)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(data);
     const auto* end = p + size;
-    while (p < end) {
-        // Plain ASCII runs, eight bytes at a time.
-        while (end - p >= 8) {
-            std::uint64_t chunk;
-            std::memcpy(&chunk, p, 8);
-            if (chunk & 0x8080808080808080ull)
-                break;
-            p += 8;
-        }
+    for (;;) {
+        p = SkipAscii(p, end);
         if (p >= end)
-            break;
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        int extra = 0;
+            return true;
         std::uint32_t cp = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            cp = c & 0x07;
-        } else {
+        const int n = Utf8SequenceAt(p, end, cp);
+        if (n == 0)
             return false;
-        }
-        if (end - p <= extra)
-            return false;
-        for (int i = 1; i <= extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-        if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        p += extra + 1;
+        p += n;
     }
-    return true;
 }
 
-QByteArray ToWorking(const QByteArray& fileBytes, Encoding& encoding)
+WorkingText ToWorking(const QByteArray& fileBytes)
 {
+    WorkingText w;
     if (StartsWith(fileBytes, "\xEF\xBB\xBF", 3)) {
-        encoding = Encoding::Utf8Bom;
-        return fileBytes.mid(3);
+        w.Enc = Encoding::Utf8Bom;
+        w.Text = fileBytes.mid(3);
+        SplitEndOfFileMark(w);
+        return w;
     }
-    if (StartsWith(fileBytes, "\xFF\xFE", 2)) {
-        encoding = Encoding::Utf16LeBom;
+    const bool le = StartsWith(fileBytes, "\xFF\xFE", 2);
+    if (le || StartsWith(fileBytes, "\xFE\xFF", 2)) {
+        w.Enc = le ? Encoding::Utf16LeBom : Encoding::Utf16BeBom;
         const qsizetype units = (fileBytes.size() - 2) / 2;
-        QString text(units, Qt::Uninitialized);
+        std::u16string buffer(static_cast<std::size_t>(units), u'\0');
         const auto* src = reinterpret_cast<const unsigned char*>(fileBytes.constData()) + 2;
-        for (qsizetype i = 0; i < units; ++i)
-            text[i] = QChar(static_cast<char16_t>(src[2 * i] | (src[2 * i + 1] << 8)));
-        return text.toUtf8();
+        for (qsizetype i = 0; i < units; ++i) {
+            const unsigned a = src[2 * i];
+            const unsigned b = src[2 * i + 1];
+            buffer[static_cast<std::size_t>(i)] =
+                static_cast<char16_t>(le ? a | (b << 8) : (a << 8) | b);
+        }
+        w.Text.reserve(units);
+        AppendUnits(w.Text, buffer.data(), units);
+        if ((fileBytes.size() - 2) % 2 != 0)
+            w.Tail = fileBytes.right(1);
+        return w;
     }
-    encoding = IsValidUtf8(fileBytes.constData(), fileBytes.size()) ? Encoding::Utf8
-                                                                    : Encoding::Windows1252;
-    return fileBytes;
+    w.Text = fileBytes;
+    SplitEndOfFileMark(w);
+    const Utf8Census census = CountUtf8(w.Text.constData(), w.Text.size());
+    w.Enc = census.Stray == 0 || census.Sequences >= census.Stray ? Encoding::Utf8
+                                                                  : Encoding::Windows1252;
+    return w;
 }
 
-QByteArray FromWorking(const QByteArray& working, Encoding encoding)
+QByteArray FromWorking(const QByteArray& working, Encoding encoding, const QByteArray& tail)
 {
     switch (encoding) {
     case Encoding::Utf8:
     case Encoding::Windows1252:
-        return working;
+        return working + tail;
     case Encoding::Utf8Bom:
-        return QByteArray("\xEF\xBB\xBF", 3) + working;
-    case Encoding::Utf16LeBom: {
-        const QString text = QString::fromUtf8(working);
+        return QByteArray("\xEF\xBB\xBF", 3) + working + tail;
+    case Encoding::Utf16LeBom:
+    case Encoding::Utf16BeBom: {
+        const bool le = encoding == Encoding::Utf16LeBom;
+        const QString units = UnitsOf(working.constData(), working.size());
         QByteArray out;
-        out.reserve(2 + text.size() * 2);
-        out.append("\xFF\xFE", 2);
-        for (QChar ch : text) {
-            out.append(static_cast<char>(ch.unicode() & 0xFF));
-            out.append(static_cast<char>(ch.unicode() >> 8));
+        out.reserve(2 + units.size() * 2 + tail.size());
+        out.append(le ? "\xFF\xFE" : "\xFE\xFF", 2);
+        for (QChar ch : units) {
+            const auto lo = static_cast<char>(ch.unicode() & 0xFF);
+            const auto hi = static_cast<char>(ch.unicode() >> 8);
+            out.append(le ? lo : hi);
+            out.append(le ? hi : lo);
         }
+        out.append(tail);
         return out;
     }
     }
@@ -133,32 +276,59 @@ QByteArray FromWorking(const QByteArray& working, Encoding encoding)
 
 QString DecodeWorking(const char* data, qsizetype size, Encoding encoding)
 {
-    if (encoding != Encoding::Windows1252)
-        return QString::fromUtf8(data, size);
-    QString text(size, Qt::Uninitialized);
-    for (qsizetype i = 0; i < size; ++i)
-        text[i] = QChar(Decode1252(static_cast<unsigned char>(data[i])));
+    if (IsUtf16(encoding))
+        return UnitsOf(data, size);
+    const auto* begin = reinterpret_cast<const unsigned char*>(data);
+    const auto* end = begin + size;
+    const auto* p = SkipAscii(begin, end);
+    if (p == end)
+        return QString::fromLatin1(data, size);
+    QString text;
+    text.reserve(size);
+    text.append(QLatin1StringView(data, p - begin));
+    while (p < end) {
+        const auto* run = SkipAscii(p, end);
+        if (run != p) {
+            text.append(QLatin1StringView(reinterpret_cast<const char*>(p), run - p));
+            p = run;
+            continue;
+        }
+        std::uint32_t cp = 0;
+        if (const int n = Utf8SequenceAt(p, end, cp)) {
+            text.append(QString::fromUtf8(reinterpret_cast<const char*>(p), n));
+            p += n;
+        } else {
+            text.append(QChar(Decode1252(*p)));
+            ++p;
+        }
+    }
     return text;
 }
 
-std::optional<QByteArray> EncodeWorking(QStringView text, Encoding encoding)
+QByteArray EncodeWorking(QStringView text, Encoding encoding)
 {
-    if (encoding != Encoding::Windows1252)
-        return text.toUtf8();
-    QByteArray out;
-    out.reserve(text.size());
-    for (QChar ch : text) {
-        const std::optional<char> byte = Encode1252(ch.unicode());
-        if (!byte)
-            return std::nullopt;
-        out.append(*byte);
+    if (IsUtf16(encoding)) {
+        QByteArray out;
+        out.reserve(text.size());
+        AppendUnits(out, reinterpret_cast<const char16_t*>(text.utf16()), text.size());
+        return out;
     }
-    return out;
-}
-
-QByteArray Windows1252ToUtf8(const QByteArray& working)
-{
-    return DecodeWorking(working.constData(), working.size(), Encoding::Windows1252).toUtf8();
+    if (encoding == Encoding::Windows1252) {
+        QByteArray out;
+        out.reserve(text.size());
+        bool fits = true;
+        for (QChar ch : text) {
+            const std::optional<char> byte = Encode1252(ch.unicode());
+            if (!byte) {
+                fits = false;
+                break;
+            }
+            out.append(*byte);
+        }
+        if (fits && DecodeWorking(out.constData(), out.size(), encoding) == text)
+            return out;
+    }
+    return text.toUtf8();
 }
 
 } // namespace Linksmere::Data

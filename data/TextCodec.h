@@ -4,32 +4,44 @@
 #include <QString>
 #include <QStringView>
 
-#include <optional>
-
 namespace Linksmere::Data {
 
-// How a profile file's bytes are read as text. UTF-8 and Windows-1252 keep the file's own
-// bytes as the working text (every byte that matters to the layout is ASCII in both);
-// UTF-16LE is turned into UTF-8 for work and back into UTF-16LE when written.
+// How a profile file's bytes are read as text. Without a byte-order mark the file's own
+// bytes are the working text (every byte that matters to the layout is ASCII in both
+// UTF-8 and Windows-1252); a UTF-16 file is worked on as a lossless 8-bit form of its code
+// units, so lone surrogates and every other unit come back exactly when it is written.
 enum class Encoding
 {
     Utf8,
     Utf8Bom,
     Utf16LeBom,
+    Utf16BeBom,
     Windows1252,
 };
 
 bool IsValidUtf8(const char* data, qsizetype size);
 
-// Detects the encoding and returns the working bytes (without any byte-order mark).
-QByteArray ToWorking(const QByteArray& fileBytes, Encoding& encoding);
-QByteArray FromWorking(const QByteArray& working, Encoding encoding);
+// A file's bytes split into what the parser works on and what goes around it.
+struct WorkingText
+{
+    QByteArray Text;
+    Encoding Enc = Encoding::Utf8;
+    // What ends the file outside the text, kept so that a rewrite gives it back: an odd
+    // byte at the end of a UTF-16 file, or the end-of-file mark 0x1A of old DOS editors.
+    QByteArray Tail;
+};
 
+// Detects the encoding: a byte-order mark decides; otherwise valid UTF-8, or a file with
+// more valid UTF-8 sequences than stray bytes, is UTF-8, and anything else Windows-1252.
+WorkingText ToWorking(const QByteArray& fileBytes);
+QByteArray FromWorking(const QByteArray& working, Encoding encoding, const QByteArray& tail);
+
+// Text of a span of working bytes. Outside UTF-16 each span reads as UTF-8 when it is valid
+// UTF-8 and as Windows-1252 otherwise, so one stray byte changes nothing around it.
 QString DecodeWorking(const char* data, qsizetype size, Encoding encoding);
-// Empty when a character does not fit the encoding.
-std::optional<QByteArray> EncodeWorking(QStringView text, Encoding encoding);
-
-// Working bytes of a Windows-1252 file re-encoded as UTF-8.
-QByteArray Windows1252ToUtf8(const QByteArray& working);
+// Working bytes for new text. A Windows-1252 file takes the text in Windows-1252 when every
+// character fits and the bytes cannot be taken for UTF-8; otherwise the text goes in as
+// UTF-8, and reads back the same either way.
+QByteArray EncodeWorking(QStringView text, Encoding encoding);
 
 } // namespace Linksmere::Data

@@ -4,11 +4,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGraphicsView>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPageLayout>
@@ -183,6 +186,21 @@ void ShowErrorBox(const QString& text)
     box.exec();
 }
 
+// Qt's preview leaves its page number, zoom box and page view unnamed, so a screen reader
+// would say only what kind of control each is.
+void NamePreviewControls(QPrintPreviewDialog& dialog)
+{
+    QComboBox* zoom = dialog.findChild<QComboBox*>();
+    if (zoom)
+        zoom->setAccessibleName(QStringLiteral("Zoom"));
+    for (QLineEdit* edit : dialog.findChildren<QLineEdit*>()) {
+        if (!zoom || edit != zoom->lineEdit())
+            edit->setAccessibleName(QStringLiteral("Page"));
+    }
+    for (QGraphicsView* view : dialog.findChildren<QGraphicsView*>())
+        view->setAccessibleName(ReportTitle);
+}
+
 } // namespace
 
 QString ReportLine(const QString& date, const QString& score, const QString& course,
@@ -323,6 +341,8 @@ void TReportForm::Preview()
         saveAction->setToolTip(QStringLiteral("Save the report as a PDF file"));
         connect(saveAction, &QAction::triggered, this, &TReportForm::SaveAsPdfActionTriggered);
     }
+
+    NamePreviewControls(*dialog);
 
     // A usable size for when the user restores the window from maximized.
     if (const QScreen* shownOn = dialog->screen())

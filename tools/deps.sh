@@ -9,6 +9,7 @@ packages=(
   libbenchmark-dev
   fonts-liberation poppler-utils
   xvfb xauth x11-utils
+  dbus-daemon at-spi2-core python3-pyatspi
 )
 if [ "${1:-}" = soak ]; then
   packages+=(clang libclang-rt-14-dev llvm)

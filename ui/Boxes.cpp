@@ -1,6 +1,7 @@
 #include "Boxes.h"
 
 #include "FormLook.h"
+#include "data/Profile.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -8,6 +9,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+
+#include <exception>
+#include <new>
 
 namespace Linksmere::Boxes {
 namespace {
@@ -127,6 +131,21 @@ void ShowTopLevelError(const QString& message)
         return;
     }
     ShowOkBox(QMessageBox::Critical, AppTitle, text);
+}
+
+bool Guarded(const std::function<void()>& body)
+{
+    try {
+        body();
+        return true;
+    } catch (const Data::WriteError& e) {
+        ShowTopLevelError(e.Message());
+    } catch (const std::bad_alloc&) {
+        ShowTopLevelError(QStringLiteral("Not enough memory"));
+    } catch (const std::exception& e) {
+        ShowTopLevelError(QString::fromLocal8Bit(e.what()));
+    }
+    return false;
 }
 
 QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText)

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The standard boxes every window uses, with their captions, icons and buttons. All are
@@ -56,6 +57,10 @@ void ShowError(const QString& text);
 // character sorts after ".", caption "Linksmere", error icon, one OK button.
 void ShowTopLevelError(const QString& message);
 QString TopLevelText(const QString& message);
+// Runs an event handler's body so that no exception crosses the event loop: a failed write,
+// or any other error, stops the body and is shown in the top-level error box, and the
+// program goes on. False when the body stopped that way.
+bool Guarded(const std::function<void()>& body);
 // One edit line of at most 255 characters holding the default; OK (default) and Cancel.
 // Cancel, Escape or the close box return the default unchanged.
 QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText);

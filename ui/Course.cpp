@@ -162,6 +162,7 @@ TCourseForm::TCourseForm(QWidget* parent)
     CourseGrid = new CourseGridTable(this);
     CourseGrid->setObjectName(QStringLiteral("CourseGrid"));
     CourseGrid->setGeometry(16, 16, 389, 209);
+    CourseGrid->setAccessibleName(QStringLiteral("Courses"));
     CourseGrid->setColumnCount(3);
     WriteHeaders(*CourseGrid);
     // The design state: the header row and one empty row, which is current.
@@ -193,24 +194,14 @@ TCourseForm::TCourseForm(QWidget* parent)
     connect(CourseGrid->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
             &TCourseForm::CourseGridDblClick);
 
-    try {
-        FormCreate();
-    } catch (const Data::WriteError& e) {
-        Boxes::ShowTopLevelError(e.Message());
-    }
+    Boxes::Guarded([&] { FormCreate(); });
 }
 
 TCourseForm::~TCourseForm()
 {
-    // This runs at exit; no exception may leave it.
+    // This runs at exit; no exception may leave it, not even one from the error box.
     try {
-        try {
-            FormDestroy();
-        } catch (const Data::WriteError& e) {
-            Boxes::ShowTopLevelError(e.Message());
-        } catch (const std::exception& e) {
-            Boxes::ShowTopLevelError(QString::fromLocal8Bit(e.what()));
-        }
+        Boxes::Guarded([this] { FormDestroy(); });
     } catch (...) {
     }
     if (CourseForm == this)
@@ -225,6 +216,9 @@ void TCourseForm::FormCreate()
         ReadColumnWidths(*MainForm->SettingsIni, *CourseGrid, ColumnSection,
                          {NameColumn, SlopeColumn, RatingColumn});
     LoadCourses();
+    // An existing file that cannot be read would otherwise show as an empty course list.
+    if (const QString problem = CoursesIni->ReadProblem(); !problem.isEmpty())
+        Boxes::ShowTopLevelError(problem);
 }
 
 void TCourseForm::FormDestroy()
@@ -293,7 +287,7 @@ void TCourseForm::NewButtonClick()
 
 void TCourseForm::DeleteButtonClick()
 {
-    try {
+    Boxes::Guarded([&] {
         if (!Boxes::Confirm(QStringLiteral("Deleting is permanent, continue?\n\nNote: Any rounds "
                                            "using this course will become invalid!")))
             return;
@@ -305,9 +299,7 @@ void TCourseForm::DeleteButtonClick()
         Data::EraseCourse(*CoursesIni, SelectedCourse);
         ResetGrid();
         LoadCourses();
-    } catch (const Data::WriteError& e) {
-        Boxes::ShowTopLevelError(e.Message());
-    }
+    });
 }
 
 void TCourseForm::keyPressEvent(QKeyEvent* event)

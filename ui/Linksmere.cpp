@@ -18,22 +18,10 @@ using namespace Linksmere;
 
 namespace {
 
-// A window's creation or destruction that fails is reported, and start-up or shutdown goes
-// on with the next window.
-template <typename Step> void Guarded(Step step)
-{
-    try {
-        step();
-    } catch (const Data::WriteError& e) {
-        Boxes::ShowTopLevelError(e.Message());
-    } catch (const std::exception& e) {
-        Boxes::ShowTopLevelError(QString::fromLocal8Bit(e.what()));
-    }
-}
-
+// A window whose creation fails is reported, and start-up goes on with the next window.
 template <typename Form> void Create(Form*& global)
 {
-    Guarded([&] { global = new Form; });
+    Boxes::Guarded([&] { global = new Form; });
 }
 
 // Each window reports a failure of its own destruction handler.
@@ -66,7 +54,7 @@ int main(int argc, char** argv)
         ReportForm->ShowError = [](const QString& text) { Boxes::ShowError(text); };
     }
 
-    Guarded([] { MainForm->show(); });
+    Boxes::Guarded([] { MainForm->show(); });
     const int result = QApplication::exec();
 
     Destroy(ReportForm);

@@ -97,20 +97,12 @@ void SetDataDirectory(const QString& directory)
 TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
 {
     CreateControls();
-    try {
-        FormCreate();
-    } catch (const Data::WriteError& e) {
-        Boxes::ShowTopLevelError(e.Message());
-    }
+    Boxes::Guarded([this] { FormCreate(); });
 }
 
 TMainForm::~TMainForm()
 {
-    try {
-        FormDestroy();
-    } catch (const Data::WriteError& e) {
-        Boxes::ShowTopLevelError(e.Message());
-    }
+    Boxes::Guarded([this] { FormDestroy(); });
 }
 
 void TMainForm::CreateControls()
@@ -135,6 +127,8 @@ void TMainForm::CreateControls()
     PlayerListBox->setUniformItemSizes(true);
     PlayerListBox->setItemDelegate(new TFixedRowHeightDelegate(13, PlayerListBox));
     Label1->setBuddy(PlayerListBox);
+    // A list takes no name from its buddy.
+    PlayerListBox->setAccessibleName(Label1->text());
 
     RoundGrid = new QTableWidget(GridRows, GridColumns, this);
     RoundGrid->setGeometry(201, 40, 361, 257);
@@ -222,6 +216,9 @@ void TMainForm::FormCreate()
         {DateColumn, CourseColumn, ScoreColumn, SlopeColumn, RatingColumn, DiffColumn});
 
     FillPlayerList();
+    // An existing file that cannot be read would otherwise show as an empty roster.
+    if (const QString problem = PlayersIni->ReadProblem(); !problem.isEmpty())
+        Boxes::ShowTopLevelError(problem);
 }
 
 void TMainForm::FormShow()
@@ -381,7 +378,8 @@ void TMainForm::RoundGridSelectCell(int row)
 
 void TMainForm::NewPlayerButtonClick()
 {
-    try {
+    bool added = false;
+    const bool done = Boxes::Guarded([&] {
         const QString name = Boxes::InputBox(QStringLiteral("Enter New Player"),
                                              QStringLiteral("Player Name"), QString());
         if (name.isEmpty())
@@ -396,16 +394,15 @@ void TMainForm::NewPlayerButtonClick()
         const QSignalBlocker blocker(PlayerListBox);
         PlayerListBox->insertItem(place, name);
         PlayerListBox->setCurrentRow(place);
-    } catch (const Data::WriteError& e) {
-        Boxes::ShowTopLevelError(e.Message());
-        return;
-    }
-    ShowSelectedPlayer();
+        added = true;
+    });
+    if (done && added)
+        ShowSelectedPlayer();
 }
 
 void TMainForm::DeletePlayerButtonClick()
 {
-    try {
+    Boxes::Guarded([&] {
         if (!Boxes::Confirm(QStringLiteral("Deleting is permanent, continue?")))
             return;
         Data::ErasePlayer(*PlayersIni, PlayerLabel->text());
@@ -416,14 +413,12 @@ void TMainForm::DeletePlayerButtonClick()
         ClearRounds();
         FillPlayerList();
         ShowSelectedPlayer();
-    } catch (const Data::WriteError& e) {
-        Boxes::ShowTopLevelError(e.Message());
-    }
+    });
 }
 
 void TMainForm::NewRoundButtonClick()
 {
-    try {
+    Boxes::Guarded([&] {
         const Core::RoundTable::Defaults defaults = Rounds.NewestDefaults();
         NewRoundForm->ScoreSpinEdit->SetValue(defaults.Score);
         NewRoundForm->PreferredCourse = QString::fromStdString(defaults.Course);
@@ -431,23 +426,18 @@ void TMainForm::NewRoundButtonClick()
             return;
 
         const QString name = PlayerLabel->text();
-        // The slot is chosen from the file as it is now, not as it was shown, so that a round
-        // another copy of the program has stored meanwhile is not overwritten.
-        Core::RoundTable stored;
-        stored.Build(Data::ReadRounds(*PlayersIni, name),
-                     [](const std::string&) { return std::nullopt; });
-        Data::WriteRound(*PlayersIni, name, stored.ChooseSlot(), NewRoundForm->RoundDateText,
-                         NewRoundForm->ScoreSpinEdit->Value(),
-                         NewRoundForm->CourseList->currentText());
+        // The slot is chosen from the file as it is when written, not as it was shown, so
+        // that a round another copy of the program has stored meanwhile is not overwritten.
+        Data::AddRound(*PlayersIni, name, NewRoundForm->RoundDateText,
+                       NewRoundForm->ScoreSpinEdit->Value(),
+                       NewRoundForm->CourseList->currentText());
         LoadRounds(name);
-    } catch (const Data::WriteError& e) {
-        Boxes::ShowTopLevelError(e.Message());
-    }
+    });
 }
 
 void TMainForm::DeleteRoundButtonClick()
 {
-    try {
+    Boxes::Guarded([&] {
         if (!Boxes::Confirm(QStringLiteral(
                 "Are you sure you wish to delete the selected round?\n\nYour should not need to "
                 "do this, old rounds are deleted automatically")))
@@ -459,17 +449,13 @@ void TMainForm::DeleteRoundButtonClick()
         const Core::RoundRow& shown = Rounds.Row(row);
         // Only the round the user sees is deleted: when the slot has been rewritten since the
         // table was built (by another copy of the program), the table is just brought up to date.
-        const std::optional<Core::StoredRound> stored =
-            Data::ReadRound(*PlayersIni, name, shown.Slot);
-        if (stored && stored->Date == shown.DateText && stored->Score == shown.Score &&
-            stored->Course == shown.CourseName)
-            Data::DeleteRound(*PlayersIni, name, shown.Slot);
+        Data::DeleteShownRound(
+            *PlayersIni, name,
+            Core::StoredRound{shown.Slot, shown.DateText, shown.Score, shown.CourseName});
         LoadRounds(name);
         ShowSelectedPlayer();
         UpdateButtons(RoundGrid->currentRow());
-    } catch (const Data::WriteError& e) {
-        Boxes::ShowTopLevelError(e.Message());
-    }
+    });
 }
 
 void TMainForm::CourseButtonClick()

@@ -253,12 +253,10 @@ void TNewCourseForm::OKButtonClick()
 {
     // The OK button carries the result; the dialog closes with OK even when the write fails.
     setResult(QDialog::Accepted);
-    try {
+    Boxes::Guarded([&] {
         if (CourseForm && CourseForm->CoursesIni)
             Data::WriteCourse(*CourseForm->CoursesIni, NameEdit->text(), SlopeValue, RatingTenths);
-    } catch (const Data::WriteError& e) {
-        Boxes::ShowTopLevelError(e.Message());
-    }
+    });
     accept();
 }
 

@@ -1,5 +1,6 @@
 #include "NewRound.h"
 
+#include "Accessibility.h"
 #include "Boxes.h"
 #include "Course.h"
 #include "FormLook.h"
@@ -56,6 +57,7 @@ TNewRoundForm::TNewRoundForm(QWidget* parent) : QDialog(parent)
     Label1 = MakeLabel(this, QStringLiteral("Round Date"), 19, 50);
     Label3 = MakeLabel(this, QStringLiteral("Round Score"), 19, 76);
 
+    NameComboBoxesByLabel();
     CourseList = new QComboBox(this);
     CourseList->setEditable(false);
     CourseList->setGeometry(96, 13, 209, 21);

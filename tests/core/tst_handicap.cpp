@@ -78,6 +78,8 @@ private Q_SLOTS:
     void StaleDifferentialNotUsed();
     void IndexFromAverageCut_data();
     void IndexFromAverageCut();
+    void ScoresAtIntegerLimits_data();
+    void ScoresAtIntegerLimits();
     void CompareDifferentialsOrder();
 };
 
@@ -245,6 +247,55 @@ void TestHandicap::CompareDifferentialsOrder()
     QCOMPARE(CompareDifferentials(-5, 5), -1);
     QCOMPARE(CompareDifferentials(7, 7), 0);
     QCOMPARE(CompareDifferentials(INT32_MIN, INT32_MAX), -1);
+}
+
+// A hand-edited score anywhere in the integer rule's range gives exact, defined figures.
+void TestHandicap::ScoresAtIntegerLimits_data()
+{
+    QTest::addColumn<int>("score");
+    QTest::addColumn<int>("ratingTenths");
+    QTest::addColumn<int>("slope");
+    QTest::addColumn<qint64>("differential");
+    QTest::addColumn<QString>("average");
+    QTest::addColumn<QString>("handicap");
+    QTest::newRow("highest score, slope 1")
+        << INT32_MAX << 0 << 1 << qint64(2426656521110) << "Average: 242665652111.0"
+        << "USGA Handicap: 232959026026.5";
+    QTest::newRow("lowest score, slope 1")
+        << INT32_MIN << 0 << 1 << qint64(-2426656522240) << "Average: -242665652224.0"
+        << "USGA Handicap: -232959026135.0";
+    QTest::newRow("lowest score, highest rating")
+        << INT32_MIN << 65535 << 1 << qint64(-2426663927695) << "Average: -242666392769.5"
+        << "USGA Handicap: -232959737058.7";
+    QTest::newRow("highest score, highest rating and slope")
+        << INT32_MAX << 65535 << 65535 << qint64(37028292) << "Average: 3702829.2"
+        << "USGA Handicap: 3554716.0";
+}
+
+void TestHandicap::ScoresAtIntegerLimits()
+{
+    QFETCH(int, score);
+    QFETCH(int, ratingTenths);
+    QFETCH(int, slope);
+    QFETCH(qint64, differential);
+    QFETCH(QString, average);
+    QFETCH(QString, handicap);
+
+    QCOMPARE(Differential(score, ratingTenths, slope), differential);
+    std::vector<StoredRound> rounds;
+    for (int slot = 1; slot <= SlotCount; ++slot)
+        rounds.push_back({slot, "2024-01-" + std::to_string(10 + slot), score, "Course"});
+    RoundTable table;
+    table.Build(rounds, [&](const std::string&) {
+        return std::optional(CourseFigures{static_cast<std::uint16_t>(ratingTenths),
+                                           static_cast<std::uint16_t>(slope)});
+    });
+    HandicapIndex index;
+    const HandicapSummary summary = index.ComputeHandicap(table);
+    QVERIFY(summary.Computed);
+    QCOMPARE(summary.Used, 10);
+    QCOMPARE(Q(summary.InfoText2), average);
+    QCOMPARE(Q(summary.HandicapText), handicap);
 }
 
 QTEST_APPLESS_MAIN(TestHandicap)

@@ -1,4 +1,5 @@
 // The profile file service: what a read returns and what bytes a write leaves in the file.
+#include "data/FileRead.h"
 #include "data/Profile.h"
 
 #include <QDir>
@@ -7,7 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,14 +22,41 @@ Q_DECLARE_METATYPE(Edits)
 
 namespace {
 
-QByteArray Utf16(const QString& text)
+QByteArray Utf16(const QString& text, bool bigEndian = false)
 {
-    QByteArray out("\xFF\xFE", 2);
+    QByteArray out = bigEndian ? QByteArray("\xFE\xFF", 2) : QByteArray("\xFF\xFE", 2);
     for (QChar c : text) {
-        out.append(static_cast<char>(c.unicode() & 0xFF));
-        out.append(static_cast<char>(c.unicode() >> 8));
+        const auto lo = static_cast<char>(c.unicode() & 0xFF);
+        const auto hi = static_cast<char>(c.unicode() >> 8);
+        out.append(bigEndian ? hi : lo);
+        out.append(bigEndian ? lo : hi);
     }
     return out;
+}
+
+QByteArray Utf16Be(const QString& text)
+{
+    return Utf16(text, true);
+}
+
+// The bytes of a literal, NUL bytes included.
+template <std::size_t N> QByteArray B(const char (&text)[N])
+{
+    return QByteArray(text, N - 1);
+}
+
+// A file padded with NUL bytes after a crash of the system that wrote it.
+QByteArray Padded(const QByteArray& text)
+{
+    return text + QByteArray(64, '\0');
+}
+
+// A lone high surrogate: no valid text holds one, but a UTF-16 file may.
+const QString LoneSurrogate(QChar(0xD800));
+
+QByteArray Native(const QString& path)
+{
+    return QFile::encodeName(path);
 }
 
 } // namespace
@@ -63,10 +93,14 @@ private Q_SLOTS:
         QDir().mkpath(Dir.path());
         FilePath = Dir.filePath(QStringLiteral("Players.ini"));
         SetSaveFaultHook(nullptr);
+        SetReadFaultHook(nullptr);
+        SetFreshnessSeams(nullptr, nullptr);
     }
     void cleanup()
     {
         SetSaveFaultHook(nullptr);
+        SetReadFaultHook(nullptr);
+        SetFreshnessSeams(nullptr, nullptr);
         ::chmod(QFile::encodeName(Dir.path()).constData(), 0700);
     }
 
@@ -132,6 +166,36 @@ private Q_SLOTS:
         QTest::newRow("Windows-1252 file")
             << QByteArray("[Caf\xe9]\nK=\x80 and \x81\n") << QString::fromUtf8("café") << "K"
             << QString::fromUtf8("€ and \u0081");
+        // As the Windows profile functions read them: a NUL ends a name, key or value, and a
+        // 0x1A that ends the file ends it.
+        QTest::newRow("NUL ends a value") << B("[A]\nk=a\0b\n") << "A"
+                                          << "k"
+                                          << "a";
+        QTest::newRow("NUL padding without a final break")
+            << Padded("[Pine Hollow]\r\nSlope=113\r\nRating=715") << "Pine Hollow"
+            << "Rating"
+            << "715";
+        QTest::newRow("NUL ends a key") << B("[P]\nRound1Score\0x=92\n") << "P"
+                                        << "Round1Score"
+                                        << "92";
+        QTest::newRow("NUL ends a section name") << B("[Pat\0 Doe]\nK=1\n") << "Pat"
+                                                 << "K"
+                                                 << "1";
+        QTest::newRow("DOS end-of-file mark") << QByteArray("[A]\nK=720\x1a") << "A"
+                                              << "K"
+                                              << "720";
+        QTest::newRow("0x1A before the end is text") << QByteArray("[A]\nK=7\x1a\nX=1\n") << "A"
+                                                     << "K"
+                                                     << "7\x1a";
+        QTest::newRow("UTF-8 file with one stray byte")
+            << QByteArray("[Zoë]\nK=Łódź\nX=\xff\n") << QString::fromUtf8("ZOË") << "K"
+            << QString::fromUtf8("Łódź");
+        QTest::newRow("stray byte reads as Windows-1252 beside UTF-8")
+            << QByteArray("[Zoë]\nK=caf\xe9 Zoë\n") << QString::fromUtf8("Zoë") << "K"
+            << QString::fromUtf8("café Zoë");
+        QTest::newRow("UTF-16BE with byte-order mark")
+            << Utf16Be(QString::fromUtf8("[Pat]\r\nK=Łódź\r\n")) << "pat"
+            << "K" << QString::fromUtf8("Łódź");
         QTest::newRow("UTF-8 file") << QByteArray("[Café]\nK=Łódź\n") << QString::fromUtf8("CAFÉ")
                                     << "k" << QString::fromUtf8("Łódź");
         QTest::newRow("UTF-8 byte-order mark") << QByteArray("\xef\xbb\xbf[A]\nK=1\n") << "A"
@@ -187,6 +251,8 @@ private Q_SLOTS:
         QTest::newRow("every header in file order, duplicates too")
             << QByteArray("; c\n[B]\nK=1\n[a]\n[A]\n") << QStringList{"B", "a", "A"};
         QTest::newRow("empty file") << QByteArray() << QStringList{};
+        QTest::newRow("NUL ends a section name")
+            << B("[Pat\0 Doe]\n[B\0]\n") << QStringList{"Pat", "B"};
         QTest::newRow("bracket line without a close is no header")
             << QByteArray("[A]\n[B\n") << QStringList{"A"};
         QStringList many;
@@ -264,9 +330,9 @@ private Q_SLOTS:
         QTest::newRow("Windows-1252 written back")
             << QByteArray("[Caf\xe9]\nK=1\n") << Edits{E::Put("Café", "K", "été")}
             << QByteArray("[Caf\xe9]\nK=\xe9t\xe9\n");
-        QTest::newRow("Windows-1252 becomes UTF-8 when a character does not fit")
+        QTest::newRow("Windows-1252 file takes a character that does not fit as UTF-8")
             << QByteArray("[Caf\xe9]\nK=1\n") << Edits{E::Put("Café", "K", "Łódź")}
-            << QByteArray("[Café]\nK=Łódź\n");
+            << QByteArray("[Caf\xe9]\nK=Łódź\n");
         QTest::newRow("UTF-8 byte-order mark kept")
             << QByteArray("\xef\xbb\xbf[A]\nK=1\n") << Edits{E::Put("A", "K", "é")}
             << QByteArray("\xef\xbb\xbf[A]\nK=é\n");
@@ -275,6 +341,76 @@ private Q_SLOTS:
         QTest::newRow("bytes before the first section kept")
             << QByteArray("junk line\n\n[A]\n") << Edits{E::Put("A", "K", "1")}
             << QByteArray("junk line\n\n[A]\nK=1\n");
+
+        // A file whose last line has no line break: nothing is glued onto that line.
+        QTest::newRow("no final break: sections changed in turn")
+            << QByteArray("[A]\nk=1")
+            << Edits{E::Put("A", "k", "1"), E::Put("B", "x", "1"), E::Put("A", "y", "2")}
+            << QByteArray("[A]\nk=1\ny=2\n[B]\nx=1\n");
+        QTest::newRow("no final break: round after a new player")
+            << QByteArray("[Pat]\nRound1Date=2000-01-01\nRound1Score=90\nRound1Course=Pine")
+            << Edits{E::EnsureSection("Lee"), E::Put("Pat", "Round2Date", "2001-02-03"),
+                     E::Put("Pat", "Round2Score", "88"), E::Put("Pat", "Round2Course", "Lake")}
+            << QByteArray("[Pat]\nRound1Date=2000-01-01\nRound1Score=90\nRound1Course=Pine\n"
+                          "Round2Date=2001-02-03\nRound2Score=88\nRound2Course=Lake\n[Lee]\n");
+        QTest::newRow("no final break: header-only last section")
+            << QByteArray("[Kim]\nRound1Date=2000-01-01\n[Pat]")
+            << Edits{E::EnsureSection("Lee"), E::Put("Pat", "Round1Date", "2001-02-03")}
+            << QByteArray("[Kim]\nRound1Date=2000-01-01\n[Pat]\nRound1Date=2001-02-03\n[Lee]\n");
+        QTest::newRow("no final break: settings written at exit")
+            << QByteArray("[RoundColumn]\nHandDif=40")
+            << Edits{E::Put("RoundColumn", "Date", "70"), E::Put("RoundColumn", "Score", "34"),
+                     E::Put("RoundColumn", "HandDif", "40")}
+            << QByteArray("[RoundColumn]\nHandDif=40\nDate=70\nScore=34\n");
+        QTest::newRow("no final break: CRLF file")
+            << QByteArray("[A]\r\nK=1") << Edits{E::Put("B", "M", "3"), E::Put("A", "N", "2")}
+            << QByteArray("[A]\r\nK=1\r\nN=2\r\n[B]\r\nM=3\r\n");
+        QTest::newRow("no final break: removals and additions together")
+            << QByteArray("[A]\nK=1\n[B]\nJ=1\n[a]\nK=2\n[C]\nX=1")
+            << Edits{E::RemoveSection("A"), E::Put("C", "Y", "2"), E::Put("B", "Z", "3"),
+                     E::RemoveKey("C", "X")}
+            << QByteArray("[B]\nJ=1\nZ=3\n[C]\nY=2\n");
+        QTest::newRow("every duplicate of a key removed")
+            << QByteArray("[A]\nK=1\nJ=0\nk=2\nK=3\n[B]\nK=4\n")
+            << Edits{E::RemoveKey("A", "K"), E::Put("A", "L", "5")}
+            << QByteArray("[A]\nJ=0\nL=5\n[B]\nK=4\n");
+
+        // The rest of a line after a NUL, and a DOS end-of-file mark, stay as they are.
+        QTest::newRow("NUL padding kept when the value changes")
+            << Padded("[Pine Hollow]\r\nSlope=113\r\nRating=715")
+            << Edits{E::Put("Pine Hollow", "Rating", "720")}
+            << Padded("[Pine Hollow]\r\nSlope=113\r\nRating=720");
+        QTest::newRow("NUL padding kept when a key follows it")
+            << Padded("[A]\r\nK=1") << Edits{E::Put("A", "N", "2")}
+            << Padded("[A]\r\nK=1") + "\r\nN=2\r\n";
+        QTest::newRow("rest of a line after a NUL kept")
+            << B("[A]\nk=a\0b\nj=1\n") << Edits{E::Put("A", "k", "c")} << B("[A]\nk=c\0b\nj=1\n");
+        QTest::newRow("end-of-file mark stays at the end")
+            << QByteArray("[A]\nK=720\x1a") << Edits{E::Put("A", "K", "721"), E::Put("B", "J", "1")}
+            << QByteArray("[A]\nK=721\n[B]\nJ=1\n\x1a");
+        QTest::newRow("end-of-file mark after a byte-order mark")
+            << QByteArray("\xef\xbb\xbf[A]\nK=1\n\x1a") << Edits{E::Put("A", "K", "2")}
+            << QByteArray("\xef\xbb\xbf[A]\nK=2\n\x1a");
+
+        // Lines a write does not touch go back byte for byte, whatever they hold.
+        QTest::newRow("UTF-8 file with one stray byte stays UTF-8")
+            << QByteArray("[Zoë]\nK=1\n[B\xff]\n") << Edits{E::Put("Zoë", "K", "ë")}
+            << QByteArray("[Zoë]\nK=ë\n[B\xff]\n");
+        QTest::newRow("mixed file keeps each line's bytes")
+            << QByteArray("[Caf\xe9]\nK=1\n[Zoë]\nK=2\n") << Edits{E::Put("Café", "K", "é")}
+            << QByteArray("[Caf\xe9]\nK=é\n[Zoë]\nK=2\n");
+        QTest::newRow("Windows-1252 text that would read as UTF-8 goes in as UTF-8")
+            << QByteArray("[Caf\xe9]\n") << Edits{E::Put("Café", "K", "Ã©")}
+            << QByteArray("[Caf\xe9]\nK=Ã©\n");
+        QTest::newRow("UTF-16LE odd byte and lone surrogate kept")
+            << Utf16("[A]\r\nK=" + LoneSurrogate + "x\r\n") + 'Z' << Edits{E::Put("A", "N", "1")}
+            << Utf16("[A]\r\nK=" + LoneSurrogate + "x\r\nN=1\r\n") + 'Z';
+        QTest::newRow("UTF-16LE byte-order mark character after the mark kept")
+            << Utf16(QString(QChar(0xFEFF)) + "; note\r\n[A]\r\n") << Edits{E::Put("A", "K", "1")}
+            << Utf16(QString(QChar(0xFEFF)) + "; note\r\n[A]\r\nK=1\r\n");
+        QTest::newRow("UTF-16BE kept")
+            << Utf16Be("[A]\r\nK=1\r\n") << Edits{E::Put("A", "K", "Ł"), E::Put("𝄞", "K", "2")}
+            << Utf16Be(QString::fromUtf8("[A]\r\nK=Ł\r\n[𝄞]\r\nK=2\r\n"));
     }
     void write()
     {
@@ -290,6 +426,20 @@ private Q_SLOTS:
         const ProfileFile other(FilePath);
         QCOMPARE(ini.ListSections(), other.ListSections());
         QCOMPARE(DirEntries(), QStringList{"Players.ini"});
+        for (const ProfileEdit& e : edits) {
+            if (e.What == ProfileEdit::Kind::Put)
+                QCOMPARE(other.GetText(e.Section, e.Key, "<none>"),
+                         ini.GetText(e.Section, e.Key, "<none>"));
+        }
+
+        // The same edits one write at a time, through the parsed copy each write leaves.
+        QFile::remove(FilePath);
+        if (file != "<missing>")
+            WriteBytes(file);
+        ProfileFile stepwise(FilePath);
+        for (const ProfileEdit& e : edits)
+            stepwise.Apply({e});
+        QCOMPARE(Bytes(), expected);
     }
 
     void readSeesWriteAtOnce()
@@ -332,6 +482,87 @@ private Q_SLOTS:
         QCOMPARE(Bytes(), QByteArray("[A]\nK=2\nL=3\n[B]\nM=4\n[C]\nN=5\n"));
     }
 
+    // Another program may rewrite the file within one tick of the file system's clock, so
+    // that not even the change time moves. A read soon after the file's last change therefore
+    // compares content; one long after it trusts the stamp and does not open the file.
+    void freshness_data()
+    {
+        QTest::addColumn<long>("nanoseconds"); // of the stamp's times; 0 for a coarse file system
+        QTest::addColumn<int>("readAfterMs");  // time from the last change to the first read
+        QTest::addColumn<bool>("compared");
+        QTest::newRow("fine stamps, read at once") << 250000000L << 20 << true;
+        QTest::newRow("fine stamps, read a second later") << 250000000L << 1000 << false;
+        QTest::newRow("whole-second stamps, read a second later") << 0L << 1000 << true;
+        QTest::newRow("whole-second stamps, read later") << 0L << 3000 << false;
+    }
+    void freshness()
+    {
+        QFETCH(long, nanoseconds);
+        QFETCH(int, readAfterMs);
+        QFETCH(bool, compared);
+        WriteBytes("[A]\nK=1\n");
+        // Every stat reports the same times, as when two writes fall into one clock tick.
+        const timespec changed{1700000000, nanoseconds};
+        timespec now = changed;
+        now.tv_nsec += static_cast<long>(readAfterMs % 1000) * 1000000L;
+        now.tv_sec += readAfterMs / 1000 + now.tv_nsec / 1000000000L;
+        now.tv_nsec %= 1000000000L;
+        SetFreshnessSeams([&] { return now; },
+                          [&](struct stat& st) { st.st_mtim = st.st_ctim = changed; });
+        int opens = 0;
+        SetReadFaultHook([&](ReadStep step) {
+            opens += step == ReadStep::Open ? 1 : 0;
+            return 0;
+        });
+        const ProfileFile ini(FilePath);
+        QCOMPARE(ini.GetText("A", "K", ""), QStringLiteral("1"));
+        {
+            QFile f(FilePath); // in place: same inode, same size
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.write("[A]\nK=2\n");
+        }
+        opens = 0;
+        QCOMPARE(ini.GetText("A", "K", ""), QString::fromLatin1(compared ? "2" : "1"));
+        QCOMPARE(opens, compared ? 1 : 0);
+    }
+
+    // This program's own write needs no read to be known, however recent it is.
+    void ownWriteNotReadBack()
+    {
+        const timespec changed{1700000000, 0};
+        SetFreshnessSeams([&] { return changed; },
+                          [&](struct stat& st) { st.st_mtim = st.st_ctim = changed; });
+        int opens = 0;
+        SetReadFaultHook([&](ReadStep step) {
+            opens += step == ReadStep::Open ? 1 : 0;
+            return 0;
+        });
+        ProfileFile ini(FilePath);
+        ini.PutText("A", "K", "1");
+        opens = 0;
+        QCOMPARE(ini.GetText("A", "K", ""), QStringLiteral("1"));
+        QCOMPARE(ini.ListSections(), QStringList{"A"});
+        QCOMPARE(opens, 0);
+    }
+
+    // A record read checks the file once, however many keys it reads.
+    void snapshotChecksOnce()
+    {
+        WriteBytes("[A]\nK=1\nL=2\n");
+        const ProfileFile ini(FilePath);
+        int opens = 0;
+        SetReadFaultHook([&](ReadStep step) {
+            opens += step == ReadStep::Open ? 1 : 0;
+            return 0;
+        });
+        const ProfileFile::Snapshot snapshot(ini);
+        QCOMPARE(opens, 1);
+        WriteBytes("[A]\nK=3\n");
+        QCOMPARE(ini.GetText("A", "K", ""), QStringLiteral("1"));
+        QCOMPARE(ini.GetText("A", "L", ""), QStringLiteral("2"));
+        QCOMPARE(opens, 1);
+    }
+
     void twoProcessesLoseNoRecord()
     {
         WriteBytes("[A]\n");
@@ -359,13 +590,18 @@ private Q_SLOTS:
     void failedWrite_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::newRow("read-only file") << "file";
-        QTest::newRow("unwritable directory") << "directory";
-        QTest::newRow("directory missing") << "missing";
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("read-only file") << "file"
+                                        << "Permission denied";
+        QTest::newRow("unwritable directory") << "directory"
+                                              << "Permission denied";
+        QTest::newRow("directory missing") << "missing"
+                                           << "No such file or directory";
     }
     void failedWrite()
     {
         QFETCH(QString, how);
+        QFETCH(QString, reason);
         const QByteArray old("[A]\nK=1\n");
         QString path = FilePath;
         if (how == "missing") {
@@ -381,13 +617,227 @@ private Q_SLOTS:
             ini.PutText("A", "K", "2");
             QFAIL("the write was reported as done");
         } catch (const WriteError& e) {
-            QCOMPARE(e.Message(), QStringLiteral("Unable to write to ") + path);
+            QCOMPARE(e.Message(), QStringLiteral("Unable to write to %1: %2").arg(path, reason));
         }
         if (how != "missing") {
             QCOMPARE(Bytes(), old);
             QCOMPARE(DirEntries(), QStringList{"Players.ini"});
             QCOMPARE(ini.GetText("A", "K", ""), QStringLiteral("1"));
         }
+    }
+
+    // A read that fails or is cut short is never the base of a write: the write is refused
+    // with the reason and the file stays byte for byte; reads give defaults meanwhile.
+    void failedRead_data()
+    {
+        QTest::addColumn<ReadStep>("step");
+        QTest::addColumn<int>("fault"); // an errno, ShortRead, or 0 to rewrite the file
+        QTest::addColumn<QString>("reason");
+        const QString changing = QStringLiteral("The file kept changing while it was read");
+        QTest::newRow("open refused") << ReadStep::Open << EACCES << "Permission denied";
+        QTest::newRow("open fails") << ReadStep::Open << EIO << "Input/output error";
+        QTest::newRow("read fails") << ReadStep::Read << EIO << "Input/output error";
+        QTest::newRow("every read short") << ReadStep::Read << ShortRead << changing;
+        QTest::newRow("rewritten during every read") << ReadStep::Read << 0 << changing;
+    }
+    void failedRead()
+    {
+        QFETCH(ReadStep, step);
+        QFETCH(int, fault);
+        QFETCH(QString, reason);
+        const QByteArray old("[P]\nRound1Date=2000-05-14\n[Q]\n");
+        WriteBytes(old);
+        QByteArray appended;
+        SetReadFaultHook([&](ReadStep s) {
+            if (s != step)
+                return 0;
+            if (fault == 0) {
+                // Another program rewriting the file in place while it is read.
+                QFile f(FilePath);
+                if (f.open(QIODevice::Append))
+                    appended += f.write("; x\n") == 4 ? "; x\n" : "";
+            }
+            return fault;
+        });
+        ProfileFile ini(FilePath);
+        QCOMPARE(ini.ListSections(), QStringList{});
+        QCOMPARE(ini.ReadProblem(), QStringLiteral("Unable to read %1: %2").arg(FilePath, reason));
+        try {
+            ini.PutText("Test", "K", "1");
+            QFAIL("the write was reported as done");
+        } catch (const WriteError& e) {
+            QCOMPARE(e.Message(),
+                     QStringLiteral("Unable to write to %1: %2").arg(FilePath, reason));
+        }
+        SetReadFaultHook(nullptr);
+        QCOMPARE(Bytes(), old + appended);
+        QCOMPARE(DirEntries(), QStringList{"Players.ini"});
+        QCOMPARE(ini.ReadProblem(), QString());
+        QCOMPARE(ini.GetText("P", "Round1Date", ""), QStringLiteral("2000-05-14"));
+    }
+
+    // A file that changed while it was read, or before it was replaced, is read again and the
+    // record goes onto what the other program wrote.
+    void changedFileReadAgain_data()
+    {
+        QTest::addColumn<bool>("duringSave");
+        QTest::newRow("during the read") << false;
+        QTest::newRow("between the read and the replacement") << true;
+    }
+    void changedFileReadAgain()
+    {
+        QFETCH(bool, duringSave);
+        WriteBytes("[P]\n");
+        ProfileFile ini(FilePath);
+        QCOMPARE(ini.ListSections(), QStringList{"P"});
+        bool changed = false;
+        auto otherProgram = [&] {
+            if (changed)
+                return;
+            changed = true;
+            QFile f(FilePath);
+            QVERIFY(f.open(QIODevice::Append));
+            f.write("[Other]\nK=1\n");
+        };
+        if (duringSave)
+            SetSaveFaultHook([&](SaveStep s) {
+                if (s == SaveStep::FlushTemp)
+                    otherProgram();
+                return false;
+            });
+        else
+            SetReadFaultHook([&](ReadStep s) {
+                if (s == ReadStep::Read)
+                    otherProgram();
+                return 0;
+            });
+        int decisions = 0;
+        ini.Transact([&](const ProfileFile& current) {
+            ++decisions;
+            return Edits{
+                ProfileEdit::Put("P", "Sections", QString::number(current.ListSections().size()))};
+        });
+        QVERIFY(changed);
+        QCOMPARE(decisions, duringSave ? 2 : 1);
+        QCOMPARE(Bytes(), QByteArray("[P]\nSections=2\n[Other]\nK=1\n"));
+        QCOMPARE(DirEntries(), QStringList{"Players.ini"});
+    }
+
+    void unlockedWriteRefused()
+    {
+        const QByteArray old("[A]\nK=1\n");
+        WriteBytes(old);
+        SetSaveFaultHook([](SaveStep s) { return s == SaveStep::Lock; });
+        ProfileFile ini(FilePath);
+        QVERIFY_THROWS_EXCEPTION(WriteError, ini.PutText("A", "K", "2"));
+        QCOMPARE(Bytes(), old);
+        QCOMPARE(DirEntries(), QStringList{"Players.ini"});
+    }
+
+    // Only regular files are opened; anything else under the name is reported and kept.
+    void oddFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("FIFO") << "fifo"
+                              << "Not a regular file";
+        QTest::newRow("directory") << "directory"
+                                   << "Not a regular file";
+        QTest::newRow("huge sparse file") << "sparse"
+                                          << "File too large";
+        QTest::newRow("symbolic link loop") << "loop"
+                                            << "Too many levels of symbolic links";
+    }
+    void oddFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QByteArray path = Native(FilePath);
+        if (kind == "fifo") {
+            QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        } else if (kind == "directory") {
+            QVERIFY(QDir(Dir.path()).mkdir("Players.ini"));
+        } else if (kind == "sparse") {
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT, 0600);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::ftruncate(fd, off_t{4} << 30), 0);
+            ::close(fd);
+        } else {
+            QVERIFY(QFile::link("Loop.ini", FilePath));
+            QVERIFY(QFile::link("Players.ini", Dir.filePath("Loop.ini")));
+        }
+        struct stat before = {};
+        QCOMPARE(::lstat(path.constData(), &before), 0);
+
+        ProfileFile ini(FilePath);
+        QCOMPARE(ini.ListSections(), QStringList{});
+        QCOMPARE(ini.ReadProblem(), QStringLiteral("Unable to read %1: %2").arg(FilePath, reason));
+        try {
+            ini.PutText("A", "K", "1");
+            QFAIL("the write was reported as done");
+        } catch (const WriteError& e) {
+            QCOMPARE(e.Message(),
+                     QStringLiteral("Unable to write to %1: %2").arg(FilePath, reason));
+        }
+        struct stat after = {};
+        QCOMPARE(::lstat(path.constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode, before.st_mode);
+    }
+
+    // A save cut off by a crash leaves its temporary file; the next save of that file
+    // removes it, but never one a live writer holds or one of another name.
+    void leftoverTemporariesRemoved()
+    {
+        WriteBytes("[A]\n");
+        const auto create = [&](const char* name) {
+            QFile f(Dir.filePath(QString::fromLatin1(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[A]\npartial");
+        };
+        create(".Players.ini.Ab12Cd");
+        create(".Players.ini.Live00");
+        create(".Players.ini.keep");
+        create(".Courses.ini.Ab12Cd");
+        const int live = ::open(Native(Dir.filePath(".Players.ini.Live00")).constData(), O_RDONLY);
+        QVERIFY(live >= 0);
+        QCOMPARE(::flock(live, LOCK_EX), 0);
+        ProfileFile(FilePath).PutText("A", "K", "1");
+        ::close(live);
+        QStringList left = DirEntries();
+        left.sort();
+        QCOMPARE(left, (QStringList{".Courses.ini.Ab12Cd", ".Players.ini.Live00",
+                                    ".Players.ini.keep", "Players.ini"}));
+    }
+
+    void ownerAndGroupKept()
+    {
+        if (::geteuid() != 0)
+            QSKIP("giving a file to another owner needs root");
+        WriteBytes("[A]\n");
+        QCOMPARE(::chown(Native(FilePath).constData(), 1234, 2345), 0);
+        QCOMPARE(::chmod(Native(FilePath).constData(), 0664), 0);
+        ProfileFile(FilePath).PutText("A", "K", "1");
+        struct stat st = {};
+        QCOMPARE(::stat(Native(FilePath).constData(), &st), 0);
+        QCOMPARE(st.st_uid, uid_t(1234));
+        QCOMPARE(st.st_gid, gid_t(2345));
+        QCOMPARE(st.st_mode & 07777, 0664u);
+    }
+
+    // Removing the last record of another encoding changes nothing about how the rest reads.
+    void encodingStaysWhenStrayRecordsGo()
+    {
+        WriteBytes("[Zoë]\nK=Łódź\n[Caf\xe9]\n[Cr\xe8me]\nK=1\n[\xe0 la]\n");
+        ProfileFile ini(FilePath);
+        const QStringList names{QString::fromUtf8("Zoë"), QString::fromUtf8("Café"),
+                                QString::fromUtf8("Crème"), QString::fromUtf8("à la")};
+        QCOMPARE(ini.ListSections(), names);
+        ini.Apply({ProfileEdit::RemoveSection(names[1]), ProfileEdit::RemoveSection(names[2]),
+                   ProfileEdit::RemoveSection(names[3])});
+        QCOMPARE(Bytes(), QByteArray("[Zoë]\nK=Łódź\n"));
+        QCOMPARE(ini.ListSections(), names.mid(0, 1));
+        QCOMPARE(ProfileFile(FilePath).GetText(names[0], "K", ""), QString::fromUtf8("Łódź"));
     }
 
     void interruptedSave_data()

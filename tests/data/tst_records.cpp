@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace Linksmere;
 using namespace Linksmere::Data;
 
@@ -119,6 +122,62 @@ private Q_SLOTS:
         QCOMPARE(Read(Players), before);
         QVERIFY(!ReadRound(ini, "Pat Doe", 5));
         QVERIFY(ReadRound(ini, "Pat Doe", 1));
+    }
+
+    // New Round takes the free slot as the file holds it at the write, and Delete Round
+    // removes only the round that was shown.
+    void roundChosenAndCheckedAtTheWrite()
+    {
+        ProfileFile ini(Players);
+        // Slot 2 is free (empty date), so the new round goes there, not into slot 5.
+        QCOMPARE(AddRound(ini, "Pat Doe", "2000-07-01", 85, "Pine Hollow"), 2);
+        QCOMPARE(AddRound(ini, "Pat Doe", "2000-07-02", 86, "Lakeside"), 5);
+        const Core::StoredRound shown{5, "2000-07-02", 86, "Lakeside"};
+        // Another copy rewrote slot 5 meanwhile: its round stays.
+        ProfileFile other(Players);
+        WriteRound(other, "Pat Doe", 5, "2000-07-03", 70, "Lakeside");
+        QVERIFY(!DeleteShownRound(ini, "Pat Doe", shown));
+        QCOMPARE(ReadRound(ini, "Pat Doe", 5)->Score, 70);
+        QVERIFY(DeleteShownRound(ini, "Pat Doe", {5, "2000-07-03", 70, "Lakeside"}));
+        QVERIFY(!ReadRound(ini, "Pat Doe", 5));
+    }
+
+    // Two running copies adding rounds to one player at the same moments lose none.
+    void twoCopiesAddRoundsAtOnce()
+    {
+        constexpr int trials = 10;
+        constexpr int each = Core::SlotCount / 2;
+        for (int trial = 0; trial < trials; ++trial) {
+            QFile::remove(Players);
+            int go[2];
+            QCOMPARE(::pipe(go), 0);
+            const pid_t child = ::fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                ::close(go[1]);
+                char byte;
+                const bool started = ::read(go[0], &byte, 1) == 1;
+                ProfileFile ini(Players);
+                for (int i = 0; started && i < each; ++i)
+                    AddRound(ini, "Pat", QStringLiteral("2001-01-%1").arg(i + 10), 80 + i, "Lake");
+                ::_exit(started ? 0 : 1);
+            }
+            ::close(go[0]);
+            ProfileFile ini(Players);
+            QCOMPARE(::write(go[1], "x", 1), 1);
+            for (int i = 0; i < each; ++i)
+                AddRound(ini, "Pat", QStringLiteral("2002-01-%1").arg(i + 10), 90 + i, "Pine");
+            ::close(go[1]);
+            int status = 0;
+            QCOMPARE(::waitpid(child, &status, 0), child);
+            QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            QStringList dates;
+            for (const Core::StoredRound& r : ReadRounds(ProfileFile(Players), "Pat"))
+                dates.append(QString::fromStdString(r.Date));
+            dates.sort();
+            QCOMPARE(dates.size(), Core::SlotCount);
+            QCOMPARE(dates.removeDuplicates(), 0);
+        }
     }
 
     void players()

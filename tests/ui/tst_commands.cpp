@@ -401,7 +401,7 @@ private Q_SLOTS:
         QCOMPARE(box.What, Boxes::Kind::TopLevelError);
         QCOMPARE(box.Caption, QStringLiteral("Linksmere"));
         QCOMPARE(box.Text,
-                 QStringLiteral("Unable to write to ") + F.PlayersPath() + QLatin1Char('.'));
+                 QStringLiteral("Unable to write to %1: Permission denied.").arg(F.PlayersPath()));
         QCOMPARE(ReadAll(F.PlayersPath()), before);
         QCOMPARE(ListEntries(), entries);
         QCOMPARE(GridDates(), dates);

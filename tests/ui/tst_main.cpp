@@ -13,6 +13,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace Linksmere;
 using namespace Linksmere::Testing;
 
@@ -72,6 +74,26 @@ private Q_SLOTS:
         QVERIFY(F.Boxes->Boxes.isEmpty());
         // Reading creates no data file.
         QVERIFY(!QFile::exists(F.PlayersPath()));
+    }
+
+    // A data file that exists but cannot be read is reported rather than shown as empty.
+    void unreadableDataFileReported_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("Players.ini") << QStringLiteral("Players.ini");
+        QTest::newRow("Courses.ini") << QStringLiteral("Courses.ini");
+    }
+    void unreadableDataFileReported()
+    {
+        QFETCH(QString, file);
+        // A FIFO under the name: opening it must neither block nor count as an empty file.
+        const QString path = F.Data->filePath(file);
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        F.Open();
+        QCOMPARE(F.Boxes->Count(Boxes::Kind::TopLevelError), 1);
+        QCOMPARE(F.Boxes->Boxes.first().Text,
+                 QStringLiteral("Unable to read %1: Not a regular file.").arg(path));
+        QCOMPARE(MainForm->PlayerListBox->count(), 0);
     }
 
     void showsFirstPlayerInCollationOrder()
@@ -273,7 +295,8 @@ private Q_SLOTS:
         QCOMPARE(F.Boxes->Count(Boxes::Kind::TopLevelError), 2);
         for (const Boxes::Shown& box : F.Boxes->Boxes) {
             QCOMPARE(box.Caption, QStringLiteral("Linksmere"));
-            QCOMPARE(box.Text, QStringLiteral("Unable to write to Linksmere.ini."));
+            QCOMPARE(box.Text,
+                     QStringLiteral("Unable to write to Linksmere.ini: Permission denied."));
         }
         QCOMPARE(ReadAll(F.SettingsPath()), content);
     }

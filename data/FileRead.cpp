@@ -1,0 +1,260 @@
+#include "FileRead.h"
+
+#include "Profile.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <unistd.h>
+
+namespace Linksmere::Data {
+namespace {
+
+std::function<int(ReadStep)>& ReadHook()
+{
+    static std::function<int(ReadStep)> hook;
+    return hook;
+}
+
+// 0, or what the testing seam makes this step do instead.
+int ReadFault(ReadStep step)
+{
+    const auto& hook = ReadHook();
+    return hook ? hook(step) : 0;
+}
+
+} // namespace
+
+void SetReadFaultHook(std::function<int(ReadStep)> hook)
+{
+    ReadHook() = std::move(hook);
+}
+
+namespace {
+
+std::function<timespec()>& ClockHook()
+{
+    static std::function<timespec()> hook;
+    return hook;
+}
+
+std::function<void(struct stat&)>& StatHook()
+{
+    static std::function<void(struct stat&)> hook;
+    return hook;
+}
+
+} // namespace
+
+void SetFreshnessSeams(std::function<timespec()> clock, std::function<void(struct stat&)> stat)
+{
+    ClockHook() = std::move(clock);
+    StatHook() = std::move(stat);
+}
+
+namespace Detail {
+namespace {
+
+timespec Now()
+{
+    if (ClockHook())
+        return ClockHook()();
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
+
+long double Seconds(const timespec& t)
+{
+    return static_cast<long double>(t.tv_sec) + static_cast<long double>(t.tv_nsec) / 1e9L;
+}
+
+// Whether a read that started at readStart can tell this version from any later one by its
+// stamp alone: a later write gets a later time once the file system's timestamp precision
+// has passed since the last change. A file system that keeps whole seconds (FAT keeps two)
+// is given two seconds; one that keeps nanoseconds advances them with the kernel's clock
+// tick, far below a tenth of a second.
+bool StampTells(const FileStamp& stamp, const timespec& readStart)
+{
+    const bool coarse = stamp.Modified.tv_nsec == 0 && stamp.Changed.tv_nsec == 0;
+    const long double precision = coarse ? 2.0L : 0.1L;
+    const long double lastChange = std::max(Seconds(stamp.Modified), Seconds(stamp.Changed));
+    return Seconds(readStart) - lastChange > precision;
+}
+
+bool SameTime(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Far beyond any roster; a larger file (a sparse one, say) is not taken into memory.
+constexpr off_t LargestFile = off_t{1} << 30;
+
+// A file that changes under every try (another program rewriting it in place) is not read.
+constexpr int ReadTries = 5;
+
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd) : Fd(fd) {}
+    ~Descriptor()
+    {
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return Fd; }
+
+private:
+    int Fd;
+};
+
+FileRead Failed(QString problem)
+{
+    FileRead r;
+    r.What = FileRead::Result::Failed;
+    r.Problem = std::move(problem);
+    return r;
+}
+
+// One try: Result::Read with the content, or nothing when the file changed meanwhile.
+std::optional<FileRead> ReadOnce(const QByteArray& native, const KnownVersion* known)
+{
+    const timespec readStart = Now();
+    int fault = ReadFault(ReadStep::Open);
+    // Non-blocking, so that a FIFO or device under the file's name cannot hang the program.
+    const int fd =
+        fault > 0 ? -1 : ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        const int error = fault > 0 ? fault : errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return FileRead{};
+        return Failed(Reason(error));
+    }
+    const Descriptor file(fd);
+    struct stat before = {};
+    if (StatOpen(fd, before) != 0)
+        return Failed(Reason(errno));
+    if (!S_ISREG(before.st_mode))
+        return Failed(QStringLiteral("Not a regular file"));
+
+    FileRead result;
+    result.Stamp = FileStamp::Of(before);
+    result.StampTells = Detail::StampTells(result.Stamp, readStart);
+    if (known && known->StampTells && known->Stamp == result.Stamp) {
+        result.What = FileRead::Result::Unchanged;
+        result.StampTells = true;
+        return result;
+    }
+
+    if (before.st_size > LargestFile)
+        return Failed(Reason(EFBIG));
+    QByteArray bytes;
+    try {
+        // One byte more than the size, so that a file that grows meanwhile shows it.
+        bytes.resize(static_cast<qsizetype>(before.st_size) + 1);
+    } catch (const std::bad_alloc&) {
+        return Failed(Reason(ENOMEM));
+    }
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        fault = ReadFault(ReadStep::Read);
+        if (fault > 0)
+            return Failed(Reason(fault));
+        const qsizetype want = fault == ShortRead ? (bytes.size() - got) / 2 : bytes.size() - got;
+        const ssize_t n = want == 0 ? 0 : ::read(fd, bytes.data() + got, static_cast<size_t>(want));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return Failed(Reason(errno));
+        if (n == 0 || fault == ShortRead)
+            break;
+        got += n;
+    }
+
+    struct stat after = {};
+    struct stat named = {};
+    if (StatOpen(fd, after) != 0)
+        return Failed(Reason(errno));
+    // The same file, of the size read, still under its name: otherwise it changed meanwhile.
+    if (got != before.st_size || !(FileStamp::Of(after) == result.Stamp) ||
+        StatPath(native.constData(), named) != 0 || named.st_dev != before.st_dev ||
+        named.st_ino != before.st_ino)
+        return std::nullopt;
+
+    bytes.resize(got);
+    if (known && known->Bytes && bytes == *known->Bytes) {
+        result.What = FileRead::Result::Unchanged;
+        return result;
+    }
+    result.What = FileRead::Result::Read;
+    result.Bytes = std::move(bytes);
+    return result;
+}
+
+} // namespace
+
+int StatPath(const char* path, struct stat& st)
+{
+    const int result = ::stat(path, &st);
+    if (result == 0 && StatHook())
+        StatHook()(st);
+    return result;
+}
+
+int StatOpen(int fd, struct stat& st)
+{
+    const int result = ::fstat(fd, &st);
+    if (result == 0 && StatHook())
+        StatHook()(st);
+    return result;
+}
+
+FileStamp FileStamp::Of(const struct stat& st)
+{
+    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+bool FileStamp::operator==(const FileStamp& o) const
+{
+    return Dev == o.Dev && Ino == o.Ino && Size == o.Size && SameTime(Modified, o.Modified) &&
+           SameTime(Changed, o.Changed);
+}
+
+QString Reason(int error)
+{
+    if (error == 0)
+        return {};
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+FileRead ReadWhole(const QString& path, const KnownVersion* known)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (known && known->StampTells) {
+        // The common case needs no open: the stamp of a version it can tell is unchanged.
+        struct stat st = {};
+        if (StatPath(native.constData(), st) == 0 && S_ISREG(st.st_mode) &&
+            known->Stamp == FileStamp::Of(st)) {
+            FileRead r;
+            r.What = FileRead::Result::Unchanged;
+            r.Stamp = known->Stamp;
+            r.StampTells = true;
+            return r;
+        }
+    }
+    for (int attempt = 0; attempt < ReadTries; ++attempt) {
+        if (std::optional<FileRead> r = ReadOnce(native, known))
+            return std::move(*r);
+    }
+    return Failed(QStringLiteral("The file kept changing while it was read"));
+}
+
+} // namespace Detail
+} // namespace Linksmere::Data

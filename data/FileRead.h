@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <time.h>
+
+namespace Linksmere::Data {
+
+// Testing seams for the freshness check: when set, the clock gives the time a read starts
+// and the stat hook may change what the system says of the file. Pass nullptr to remove.
+void SetFreshnessSeams(std::function<timespec()> clock, std::function<void(struct stat&)> stat);
+
+} // namespace Linksmere::Data
+
+namespace Linksmere::Data::Detail {
+
+// What identifies one version of a file: its identity, size and both times in nanoseconds.
+struct FileStamp
+{
+    dev_t Dev = 0;
+    ino_t Ino = 0;
+    off_t Size = 0;
+    timespec Modified{};
+    timespec Changed{};
+
+    static FileStamp Of(const struct stat& st);
+    bool operator==(const FileStamp& o) const;
+};
+
+// stat() and fstat(), through the testing seam when it is set.
+int StatPath(const char* path, struct stat& st);
+int StatOpen(int fd, struct stat& st);
+
+// The system's reason for a failure ("No space left on device"); empty for 0.
+QString Reason(int error);
+
+// What a reader knows of the version it holds.
+struct KnownVersion
+{
+    FileStamp Stamp;
+    const QByteArray* Bytes = nullptr;
+    // The stamp alone tells this version from any later one: it was this program's own
+    // write, or it was read long enough after the file's last change.
+    bool StampTells = false;
+};
+
+struct FileRead
+{
+    enum class Result
+    {
+        Missing,   // there is no file: reads give defaults and a write creates it
+        Unchanged, // the content known from the last read is still the file's
+        Read,      // Bytes holds the whole, unchanged content
+        Failed,    // the file exists but could not be read whole; Problem says why
+    };
+    Result What = Result::Missing;
+    FileStamp Stamp;
+    QByteArray Bytes;
+    QString Problem;
+    bool StampTells = false; // as KnownVersion's, for the version now current
+};
+
+// Reads the file whole. Only a regular file is opened, never blocking on anything else. The
+// file's identity and size are compared before and after the read, and the read is tried
+// again a few times when the file changed meanwhile. A known version whose stamp tells is
+// confirmed by one stat; otherwise an equal stamp is confirmed by comparing the content.
+FileRead ReadWhole(const QString& path, const KnownVersion* known);
+
+} // namespace Linksmere::Data::Detail
