@@ -6,9 +6,11 @@
 #          the writes pass through), torn records (a round's date without its score or course),
 #          lost records (a write that returned but is not in the file), temporary files left
 #          after one further save, failed saves;
-#   race   several writer processes released at the same moment on one file, many times, with
-#          the directory lock working and failing (the directory not readable by the writers):
-#          lost records, and with a working lock refused writes;
+#   race   several writer processes released at the same moment on one file, many times, adding
+#          rounds, adding and deleting shown rounds, writing courses; with the directory lock
+#          working, failing (a directory the writers cannot read) and failing for half of the
+#          writes (the save's testing seam): lost records (a write or delete that returned but
+#          is not in the file), and with a working lock refused writes;
 #   fuzz   libFuzzer over the profile parser and a write round trip: findings.
 #
 # Usage: tools/soak.sh [--ci] [--trials N] [--megabytes M] [--race-trials N] [--writers N]
@@ -68,8 +70,8 @@ if [ -z "$only" ] || [ "$only" = crash ]; then
 fi
 
 if [ -z "$only" ] || [ "$only" = race ]; then
-  for kind in new-round write-course; do
-    for lock in works fails; do
+  for kind in new-round delete-round write-course; do
+    for lock in works unreadable seam; do
       step "$soak" race --kind "$kind" --lock "$lock" --dir "$run" --writers "$writers" \
         --trials "$race_trials" --seed "$seed"
     done

@@ -30,9 +30,16 @@ using Linksmere::Data::ProfileEdit;
 using Linksmere::Data::ProfileFile;
 using Linksmere::Data::WriteError;
 
+// The input's file and the edits applied before the one being checked, for the report.
+std::string& History()
+{
+    static std::string history;
+    return history;
+}
+
 [[noreturn]] void Finding(const std::string& what)
 {
-    std::fprintf(stderr, "\nprofile fuzz finding: %s\n", what.c_str());
+    std::fprintf(stderr, "\nprofile fuzz finding: %s\n%s", what.c_str(), History().c_str());
     std::fflush(stderr);
     std::abort();
 }
@@ -117,7 +124,9 @@ public:
     int Width = 1;
     bool Big = false;
     qsizetype Start = 0;
-    bool OddTail = false;
+    // The text ends before what the file keeps outside it: the odd last byte of a UTF-16
+    // file, or the end-of-file mark 0x1A of old DOS editors; a write keeps it at the end.
+    qsizetype TextEnd = 0;
     std::vector<Line> Lines;
     std::vector<Section> Sections;
     bool Uncertain = false;
@@ -135,9 +144,14 @@ public:
             Big = true;
             Start = 2;
         }
+        TextEnd = Width == 2 ? Start + (Bytes.size() - Start) / 2 * 2
+                  : Bytes.size() > Start && Bytes.back() == '\x1a' ? Bytes.size() - 1
+                                                                   : Bytes.size();
         SplitLines();
         Parse();
     }
+
+    QByteArray Tail() const { return Bytes.mid(TextEnd); }
 
     unsigned Unit(qsizetype i) const
     {
@@ -165,14 +179,6 @@ public:
         return l.Next > l.End;
     }
     int Count() const { return static_cast<int>(Lines.size()); }
-    // The entry's line up to and including its '='.
-    QByteArray KeyPart(const Entry& e) const
-    {
-        const qsizetype begin = Lines[static_cast<std::size_t>(e.Row)].Begin;
-        return Bytes.mid(begin, e.Equals + Width - begin);
-    }
-    // The last line holds half a unit: what a change there should keep is not settled.
-    bool AtTail(int line) const { return OddTail && line >= Count() - 1; }
 
     const Section* First(const std::string& folded) const
     {
@@ -195,7 +201,7 @@ public:
     std::optional<Name> HeaderOf(int i) const
     {
         const Line& l = Lines[static_cast<std::size_t>(i)];
-        const qsizetype end = UnitEnd(l);
+        const qsizetype end = l.End;
         qsizetype p = SkipBlanks(l.Begin, end);
         if (p >= end || Unit(p) != '[')
             return std::nullopt;
@@ -208,7 +214,7 @@ public:
     std::optional<Entry> EntryOf(int i) const
     {
         const Line& l = Lines[static_cast<std::size_t>(i)];
-        const qsizetype end = UnitEnd(l);
+        const qsizetype end = l.End;
         const qsizetype p = SkipBlanks(l.Begin, end);
         if (p >= end || Unit(p) == ';')
             return std::nullopt;
@@ -220,9 +226,6 @@ public:
     }
 
 private:
-    qsizetype Limit() const { return Start + (Bytes.size() - Start) / Width * Width; }
-    qsizetype UnitEnd(const Line& l) const { return std::min(l.End, Limit()); }
-
     qsizetype SkipBlanks(qsizetype p, qsizetype end) const
     {
         while (p < end && (Unit(p) == ' ' || Unit(p) == '\t'))
@@ -230,8 +233,15 @@ private:
         return p;
     }
 
+    // A NUL ends a name, key or value; blanks around it do not count.
     Name MakeName(qsizetype begin, qsizetype end) const
     {
+        for (qsizetype p = begin; p < end; p += Width) {
+            if (Unit(p) == 0) {
+                end = p;
+                break;
+            }
+        }
         while (begin < end && (Unit(begin) == ' ' || Unit(begin) == '\t'))
             begin += Width;
         while (end > begin && (Unit(end - Width) == ' ' || Unit(end - Width) == '\t'))
@@ -258,29 +268,21 @@ private:
 
     void SplitLines()
     {
-        const qsizetype limit = Limit();
         qsizetype pos = Start;
-        while (pos < limit) {
-            Line l{pos, limit, limit};
-            for (qsizetype q = pos; q < limit; q += Width) {
+        while (pos < TextEnd) {
+            Line l{pos, TextEnd, TextEnd};
+            for (qsizetype q = pos; q < TextEnd; q += Width) {
                 const unsigned u = Unit(q);
                 if (u == '\n' || u == '\r') {
                     l.End = q;
                     l.Next = q + Width;
-                    if (u == '\r' && l.Next < limit && Unit(l.Next) == '\n')
+                    if (u == '\r' && l.Next < TextEnd && Unit(l.Next) == '\n')
                         l.Next += Width;
                     break;
                 }
             }
             Lines.push_back(l);
             pos = l.Next;
-        }
-        if (limit < Bytes.size()) {
-            OddTail = true;
-            if (!Lines.empty() && !Terminated(Count() - 1))
-                Lines.back().End = Lines.back().Next = Bytes.size();
-            else
-                Lines.push_back({limit, Bytes.size(), Bytes.size()});
         }
     }
 
@@ -330,8 +332,11 @@ struct Edit
     std::string Describe() const
     {
         static const char* const kinds[] = {"Put", "RemoveKey", "RemoveSection", "EnsureSection"};
-        return std::string(kinds[static_cast<int>(What)]) + "(\"" + Section + "\", \"" + Key +
-               "\", \"" + Value + "\")";
+        const auto quoted = [](const std::string& t) {
+            return "\"" + Printable(QByteArray::fromStdString(t)) + "\"";
+        };
+        return std::string(kinds[static_cast<int>(What)]) + "(" + quoted(Section) + ", " +
+               quoted(Key) + ", " + quoted(Value) + ")";
     }
 };
 
@@ -426,6 +431,16 @@ qsizetype BreakAt(const Model& m, qsizetype at)
                                                                               : m.Width;
 }
 
+// Where the first NUL unit in [begin, end) is, or end.
+qsizetype NulAt(const Model& m, qsizetype begin, qsizetype end)
+{
+    for (qsizetype p = begin; p + m.Width <= end; p += m.Width) {
+        if (m.Unit(p) == 0)
+            return p;
+    }
+    return end;
+}
+
 // The text of whole units [begin, end) when all are ASCII and none is a line break.
 std::optional<std::string> AsciiText(const Model& m, qsizetype begin, qsizetype end)
 {
@@ -441,16 +456,16 @@ std::optional<std::string> AsciiText(const Model& m, qsizetype begin, qsizetype 
     return text;
 }
 
-// One line of text starting at `at`: its content must be ASCII; its break is required unless
-// `lastMayEnd` and the line ends the file. Moves `at` past the line.
-std::optional<std::string> TakeLine(const Model& m, qsizetype& at, bool lastMayEnd)
+// One line of text starting at `at` and ending by `limit`: its content must be ASCII; its
+// break is required unless `lastMayEnd` and the line ends at the limit. Moves `at` past it.
+std::optional<std::string> TakeLine(const Model& m, qsizetype& at, qsizetype limit, bool lastMayEnd)
 {
     qsizetype end = at;
-    while (end < m.Bytes.size() && BreakAt(m, end) == 0)
+    while (end < limit && BreakAt(m, end) == 0)
         end += m.Width;
-    std::optional<std::string> text = AsciiText(m, at, std::min(end, m.Bytes.size()));
-    const qsizetype brk = BreakAt(m, end);
-    if (!text || (brk == 0 && !(lastMayEnd && end >= m.Bytes.size())))
+    std::optional<std::string> text = AsciiText(m, at, std::min(end, limit));
+    const qsizetype brk = end < limit ? BreakAt(m, end) : 0;
+    if (!text || (brk == 0 && !(lastMayEnd && end >= limit)))
         return std::nullopt;
     at = end + brk;
     return text;
@@ -484,7 +499,7 @@ QByteArray Without(const Model& before, const std::vector<bool>& removed)
         if (!removed[static_cast<std::size_t>(i)])
             out += before.LineBytes(i);
     }
-    return out;
+    return out + before.Tail();
 }
 
 // The byte-level rule for one edit: every line it does not touch comes back byte for byte.
@@ -505,20 +520,21 @@ void CheckLines(const Edit& edit, const Model& before, const Model& after)
     // Lines put in at byte `pos` of the old file, which stays whole around them.
     auto inserted = [&](qsizetype pos, const std::vector<std::string>& lines, bool header,
                         const char* what) {
+        const bool atEnd = pos == before.TextEnd;
         const bool unterminated =
-            pos == was.size() && before.Count() > 0 && !before.Terminated(before.Count() - 1);
+            atEnd && before.Count() > 0 && !before.Terminated(before.Count() - 1);
         bool ok =
             now.size() > was.size() && now.startsWith(was.left(pos)) && now.endsWith(was.mid(pos));
         qsizetype at = pos;
         const qsizetype end = now.size() - (was.size() - pos);
-        if (ok && pos == was.size()) {
+        if (ok && atEnd) {
             const qsizetype brk = BreakAt(after, at);
             ok = brk > 0 || !unterminated;
             at += brk;
         }
         for (std::size_t i = 0; ok && i < lines.size(); ++i) {
             const std::optional<std::string> line =
-                TakeLine(after, at, pos == was.size() && i + 1 == lines.size());
+                TakeLine(after, at, end, atEnd && i + 1 == lines.size());
             ok = header && i == 0 ? IsHeaderText(line, lines[i])
                                   : IsEntryText(line, TrimBlanks(edit.Key), edit.Value);
         }
@@ -529,42 +545,41 @@ void CheckLines(const Edit& edit, const Model& before, const Model& after)
     case ProfileEdit::Kind::EnsureSection:
         if (s)
             Expect(now == was, "an existing section was changed", edit, before, after);
-        else if (!before.AtTail(before.Count()))
-            inserted(was.size(), {TrimBlanks(edit.Section)}, true,
+        else
+            inserted(before.TextEnd, {TrimBlanks(edit.Section)}, true,
                      "a new section is not the old file followed by its header");
         return;
     case ProfileEdit::Kind::Put: {
         if (!s) {
-            if (!before.AtTail(before.Count()))
-                inserted(was.size(), {TrimBlanks(edit.Section), edit.Key}, true,
-                         "a new section is not the old file followed by its lines");
+            inserted(before.TextEnd, {TrimBlanks(edit.Section), edit.Key}, true,
+                     "a new section is not the old file followed by its lines");
             return;
         }
         const Model::Entry* e = before.FirstEntry(*s, key);
         if (e) {
-            if (before.AtTail(e->Row))
-                return;
-            // Only the value changes: the line up to its '=' and all after the value stay.
-            const QByteArray head = before.KeyPart(*e);
-            const qsizetype lineStart = before.Lines[static_cast<std::size_t>(e->Row)].Begin;
-            const QByteArray prefix = was.left(lineStart) + head;
-            const QByteArray suffix = was.mid(before.Lines[static_cast<std::size_t>(e->Row)].End);
+            // Only the value changes: the line up to its '=', what follows a NUL after it
+            // (no part of the value) and every other line stay.
+            const Model::Line& line = before.Lines[static_cast<std::size_t>(e->Row)];
+            const qsizetype valueAt = e->Equals + before.Width;
+            const qsizetype nul = NulAt(before, valueAt, line.End);
+            const QByteArray prefix = was.left(valueAt);
+            const QByteArray suffix = was.mid(nul);
             bool ok = now.size() >= prefix.size() + suffix.size() && now.startsWith(prefix) &&
                       now.endsWith(suffix);
             if (ok) {
+                const qsizetype end = now.size() - suffix.size();
                 const std::optional<std::string> value =
-                    AsciiText(after, prefix.size(), now.size() - suffix.size());
-                ok = value && TrimBlanks(*value) == TrimBlanks(edit.Value);
+                    AsciiText(after, prefix.size(), NulAt(after, prefix.size(), end));
+                ok = NulAt(after, prefix.size(), end) == end && value &&
+                     TrimBlanks(*value) == TrimBlanks(edit.Value);
             }
             Expect(ok, "changing a value touched other lines or the key", edit, before, after);
             return;
         }
         // A new key follows the last key of its section.
         const int at = s->Entries.empty() ? s->Header + 1 : s->Entries.back().Row + 1;
-        if (before.AtTail(at))
-            return;
         const qsizetype pos =
-            at < before.Count() ? before.Lines[static_cast<std::size_t>(at)].Begin : was.size();
+            at < before.Count() ? before.Lines[static_cast<std::size_t>(at)].Begin : before.TextEnd;
         inserted(pos, {edit.Key}, false, "a new key is not one line after the section's last key");
         return;
     }
@@ -572,11 +587,8 @@ void CheckLines(const Edit& edit, const Model& before, const Model& after)
         std::vector<bool> removed(static_cast<std::size_t>(before.Count()), false);
         if (s) {
             for (const Model::Entry& e : s->Entries) {
-                if (e.Key.Ascii && e.Key.Folded() == key) {
-                    if (before.AtTail(e.Row))
-                        return;
+                if (e.Key.Ascii && e.Key.Folded() == key)
                     removed[static_cast<std::size_t>(e.Row)] = true;
-                }
             }
         }
         Expect(now == Without(before, removed), "removing a key changed more than its lines", edit,
@@ -588,8 +600,6 @@ void CheckLines(const Edit& edit, const Model& before, const Model& after)
         for (const Model::Section& t : before.Sections) {
             if (!t.Title.Ascii || t.Title.Folded() != section)
                 continue;
-            if (before.AtTail(t.End - 1))
-                return;
             for (int i = t.Header; i < t.End; ++i)
                 removed[static_cast<std::size_t>(i)] = true;
         }
@@ -603,7 +613,8 @@ void CheckLines(const Edit& edit, const Model& before, const Model& after)
 // The same lines, whichever line break each one has.
 bool SameLines(const Model& a, const Model& b)
 {
-    if (a.Bytes.left(a.Start) != b.Bytes.left(b.Start) || a.Count() != b.Count())
+    if (a.Bytes.left(a.Start) != b.Bytes.left(b.Start) || a.Tail() != b.Tail() ||
+        a.Count() != b.Count())
         return false;
     for (int i = 0; i < a.Count(); ++i) {
         if (a.Content(i) != b.Content(i) || a.Terminated(i) != b.Terminated(i))
@@ -644,9 +655,16 @@ QStringList Values(const ProfileFile& file, const std::vector<Pair>& pairs)
     return values;
 }
 
+// Names match after blanks (space and tab, nothing else) and without regard to case.
 QString FoldName(const QString& name)
 {
-    return name.trimmed().toCaseFolded();
+    qsizetype b = 0;
+    qsizetype e = name.size();
+    while (b < e && (name[b] == u' ' || name[b] == u'\t'))
+        ++b;
+    while (e > b && (name[e - 1] == u' ' || name[e - 1] == u'\t'))
+        --e;
+    return name.sliced(b, e - b).toCaseFolded();
 }
 
 // What the service reads after the edit: the edited record as written, every other value and
@@ -708,7 +726,7 @@ void CheckReads(const Edit& edit, const Model& before, const Model& after,
     const bool adds =
         edit.What == ProfileEdit::Kind::Put || edit.What == ProfileEdit::Kind::EnsureSection;
     if (adds && !existed)
-        expected.append(section.trimmed());
+        expected.append(QString::fromLatin1(TrimBlanks(edit.Section)));
     if (!before.Uncertain)
         Expect(sectionsAfter == expected, "the section list changed beyond the edit", edit, before,
                after);
@@ -766,6 +784,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteAll(one, bytes);
     WriteAll(all, bytes);
 
+    History() = "  input file: " + Printable(bytes) + "\n";
     std::vector<Edit> edits;
     {
         ProfileFile writer(one);
@@ -782,6 +801,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::uint8_t* c = data + 1 + 3 * n;
             const Edit edit = ChooseEdit(before, c[0], c[1], c[2]);
             edits.push_back(edit);
+            History() += "  edit " + std::to_string(n + 1) +
+                         " of one ProfileFile: " + edit.Describe() + "\n";
             try {
                 writer.Apply({edit.ToProfile()});
             } catch (const WriteError& e) {

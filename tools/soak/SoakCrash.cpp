@@ -112,10 +112,21 @@ int Spread(int i, int n)
     return static_cast<int>(static_cast<long long>(i % n) * stride % n);
 }
 
+// The round the generated file holds in slot `slot` of player k.
+Core::StoredRound BaseRound(int k, int slot)
+{
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", 1995 + (k + slot) % 30, 1 + slot % 12,
+                  1 + k % 28);
+    char course[32];
+    std::snprintf(course, sizeof course, "Course %06d", (k * 13 + slot) % 997);
+    return {slot, date, 65 + (k * 7 + slot) % 45, course};
+}
+
 QByteArray BaseFile(Kind kind, const Layout& layout)
 {
     QByteArray out;
-    char line[128];
+    char line[160];
     auto add = [&](int length) { out.append(line, length); };
     if (OnCourses(kind)) {
         out.reserve(static_cast<qsizetype>(layout.Courses) * 40);
@@ -133,11 +144,10 @@ QByteArray BaseFile(Kind kind, const Layout& layout)
             add(std::snprintf(line, sizeof line, "[Newcomer %06d]\n", newcomer++));
         add(std::snprintf(line, sizeof line, "[Player %06d]\n", k));
         for (int slot = 1; slot <= Core::SlotCount; ++slot) {
+            const Core::StoredRound r = BaseRound(k, slot);
             add(std::snprintf(line, sizeof line,
-                              "Round%dDate=%04d-%02d-%02d\nRound%dScore=%d\n"
-                              "Round%dCourse=Course %06d\n",
-                              slot, 1995 + (k + slot) % 30, 1 + slot % 12, 1 + k % 28, slot,
-                              65 + (k * 7 + slot) % 45, slot, (k * 13 + slot) % 997));
+                              "Round%dDate=%s\nRound%dScore=%d\nRound%dCourse=%s\n", slot,
+                              r.Date.c_str(), slot, r.Score, slot, r.Course.c_str()));
         }
     }
     return out;
@@ -167,6 +177,11 @@ RoundOp DeleteRoundOp(const Layout& layout, int i)
     return op;
 }
 
+Core::StoredRound DeletedRound(const Layout& layout, int i)
+{
+    return BaseRound(Spread(i, layout.Players), i / layout.Players % Core::SlotCount + 1);
+}
+
 QString WrittenCourse(const Layout& layout, int i)
 {
     return i % 2 == 0 ? Numbered("Soak Course ", i / 2) : CourseName(Spread(i / 2, layout.Courses));
@@ -182,32 +197,32 @@ int WrittenRating(int i)
     return 550 + i % 300;
 }
 
-void RunOp(Kind kind, ProfileFile& file, const Layout& layout, int i)
+// Operation i of the kind, as the main window and the course dialogs run it. False when the
+// operation found its record other than the sequence left it.
+bool RunOp(Kind kind, ProfileFile& file, const Layout& layout, int i)
 {
     switch (kind) {
     case Kind::NewPlayer:
         Data::AddPlayer(file, Numbered("Soak Player ", i));
-        return;
+        return true;
     case Kind::NewRound: {
         const RoundOp op = NewRoundOp(layout, i);
-        Data::WriteRound(file, op.Player, op.Slot, op.Date, op.Score, op.Course);
-        return;
+        return Data::AddRound(file, op.Player, op.Date, op.Score, op.Course) == op.Slot;
     }
-    case Kind::DeleteRound: {
-        const RoundOp op = DeleteRoundOp(layout, i);
-        Data::DeleteRound(file, op.Player, op.Slot);
-        return;
-    }
+    case Kind::DeleteRound:
+        return Data::DeleteShownRound(file, DeleteRoundOp(layout, i).Player,
+                                      DeletedRound(layout, i));
     case Kind::DeletePlayer:
         Data::ErasePlayer(file, PlayerName(Spread(i, layout.Players)));
-        return;
+        return true;
     case Kind::WriteCourse:
         Data::WriteCourse(file, WrittenCourse(layout, i), WrittenSlope(i), WrittenRating(i));
-        return;
+        return true;
     case Kind::DeleteCourse:
         Data::EraseCourse(file, CourseName(Spread(i, layout.Courses)));
-        return;
+        return true;
     }
+    return false;
 }
 
 // True when operation i's record is in the file as the operation left it.
@@ -309,7 +324,8 @@ int CrashWriter(const Options& options)
     file.ListSections();
     Report("ready");
     for (int i = start; i < end; ++i) {
-        RunOp(kind, file, layout, i);
+        if (!RunOp(kind, file, layout, i))
+            return 4;
         Report("ack");
     }
     return 0;
@@ -348,7 +364,11 @@ int CrashCampaign(const Options& options)
         for (int i = 0; i < Sequence; ++i) {
             QElapsedTimer timer;
             timer.start();
-            RunOp(kind, file, layout, i);
+            if (!RunOp(kind, file, layout, i)) {
+                std::fprintf(stderr, "soak: %s: operation %d found its record changed\n",
+                             qPrintable(kindText), i);
+                return 2;
+            }
             saveMs.push_back(timer.elapsed());
             states.push_back(Fingerprint(ReadBytes(reference)));
         }
@@ -428,7 +448,13 @@ int CrashCampaign(const Options& options)
         // One further save of the file, after which no temporary file may remain.
         try {
             ProfileFile file(path);
-            RunOp(kind, file, layout, done);
+            if (!RunOp(kind, file, layout, done)) {
+                std::fprintf(stderr,
+                             "soak: %s: after a kill operation %d found its record "
+                             "changed\n",
+                             qPrintable(kindText), done);
+                ++figures.FailedSaves;
+            }
             ++done;
         } catch (const Data::WriteError& e) {
             std::fprintf(stderr, "soak: save after a kill failed: %s\n", e.what());
