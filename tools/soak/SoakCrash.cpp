@@ -403,9 +403,10 @@ int CrashCampaign(const Options& options)
         int status = 0;
         seen += Finish(child, status);
         const int acknowledged = static_cast<int>(std::count(seen.begin(), seen.end(), '\n')) - 1;
-        if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
-            std::fprintf(stderr, "soak: the writer failed (exit %d): %s\n", WEXITSTATUS(status),
-                         seen.c_str());
+        // Only the kill may end the writer, or the end of its operations.
+        if ((WIFEXITED(status) && WEXITSTATUS(status) != 0) ||
+            (WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL)) {
+            std::fprintf(stderr, "soak: the writer failed (status %d): %s\n", status, seen.c_str());
             ++figures.FailedSaves;
         }
         figures.MidSaveKills += !TempFiles(path).isEmpty();

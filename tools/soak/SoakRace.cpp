@@ -184,6 +184,7 @@ int RaceCampaign(const Options& options)
     long long acknowledged = 0;
     long long refused = 0;
     long long lost = 0;
+    int failedWriters = 0;
     QByteArray firstRefusal;
     for (int trial = 0; trial < trials; ++trial) {
         ::chmod(native.constData(), 0700);
@@ -217,6 +218,11 @@ int RaceCampaign(const Options& options)
         for (std::size_t c = 0; c < children.size(); ++c) {
             int status = 0;
             outputs[c] += Finish(children[c], status);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                if (failedWriters++ == 0)
+                    std::fprintf(stderr, "soak: a race writer failed (status %d): %s\n", status,
+                                 outputs[c].c_str());
+            }
             for (const QByteArray& line : QByteArray::fromStdString(outputs[c]).split('\n')) {
                 const QList<QByteArray> words = line.split(' ');
                 if (words.size() < 3)
@@ -228,7 +234,8 @@ int RaceCampaign(const Options& options)
                 } else if (words[0] == "refused") {
                     ++refused;
                     if (firstRefusal.isEmpty())
-                        firstRefusal = line;
+                        firstRefusal =
+                            line.mid(words[0].size() + words[1].size() + words[2].size() + 3);
                 }
             }
         }
@@ -258,15 +265,16 @@ int RaceCampaign(const Options& options)
         }
     }
 
-    std::printf("race  %-13s lock %-10s  writers %d x %d, trials %4d  acknowledged %lld  "
-                "refused %lld  lost %lld\n",
-                qPrintable(kindText), qPrintable(lock), writers, each, trials, acknowledged,
-                refused, lost);
+    std::printf(
+        "race  %-13s lock %-10s  writers %d x %d, trials %4d  acknowledged %lld  "
+        "refused %lld  lost %lld%s\n",
+        qPrintable(kindText), qPrintable(lock), writers, each, trials, acknowledged, refused, lost,
+        failedWriters ? qPrintable(QStringLiteral("  failed writers %1").arg(failedWriters)) : "");
     if (!firstRefusal.isEmpty())
         std::printf("      first refusal: %s\n", firstRefusal.constData());
     std::fflush(stdout);
     // With a working lock nothing is refused; with a failing one refusing is the safe answer.
-    const bool clean = lost == 0 && (lock != u"works" || refused == 0);
+    const bool clean = lost == 0 && failedWriters == 0 && (lock != u"works" || refused == 0);
     if (clean)
         QDir(directory).removeRecursively();
     return clean ? 0 : 1;
