@@ -322,6 +322,12 @@ int CrashWriter(const Options& options)
     const int end = options.Number(QStringLiteral("end"), start);
     ProfileFile file(options.Text(QStringLiteral("file")));
     file.ListSections();
+    // Tells the driver when a save begins, so that some kills land inside the save itself.
+    Data::SetSaveFaultHook([](Data::SaveStep step) {
+        if (step == Data::SaveStep::CreateTemp)
+            Report("saving");
+        return false;
+    });
     Report("ready");
     for (int i = start; i < end; ++i) {
         if (!RunOp(kind, file, layout, i))
@@ -356,13 +362,20 @@ int CrashCampaign(const Options& options)
     constexpr int Sequence = 40;
     std::vector<QByteArray> states;
     std::vector<qint64> saveMs;
+    std::vector<qint64> windowUs; // from the temporary file's creation to the write's return
     {
         const QString reference = directory + QStringLiteral("/reference/") + fileName;
         WriteBytes(reference, base);
         states.push_back(Fingerprint(base));
         ProfileFile file(reference);
+        QElapsedTimer timer;
+        qint64 savingAt = 0;
+        Data::SetSaveFaultHook([&](Data::SaveStep step) {
+            if (step == Data::SaveStep::CreateTemp)
+                savingAt = timer.nsecsElapsed();
+            return false;
+        });
         for (int i = 0; i < Sequence; ++i) {
-            QElapsedTimer timer;
             timer.start();
             if (!RunOp(kind, file, layout, i)) {
                 std::fprintf(stderr, "soak: %s: operation %d found its record changed\n",
@@ -370,15 +383,22 @@ int CrashCampaign(const Options& options)
                 return 2;
             }
             saveMs.push_back(timer.elapsed());
+            windowUs.push_back((timer.nsecsElapsed() - savingAt) / 1000);
             states.push_back(Fingerprint(ReadBytes(reference)));
         }
+        Data::SetSaveFaultHook(nullptr);
         QDir(directory + QStringLiteral("/reference")).removeRecursively();
     }
     std::sort(saveMs.begin(), saveMs.end());
+    std::sort(windowUs.begin(), windowUs.end());
     const qint64 typicalMs = std::max<qint64>(1, saveMs[saveMs.size() / 2]);
 
+    // Every other kill comes at any moment of a few writes; the others inside a save, after
+    // its temporary file is created.
     Figures figures;
     std::uniform_int_distribution<qint64> pause(0, typicalMs * 3000);
+    std::uniform_int_distribution<qint64> inSave(
+        0, std::max<qint64>(1, windowUs[windowUs.size() / 2]));
     WriteBytes(path, base);
     int done = 0; // operations in the file
     bool keptTorn = false;
@@ -398,11 +418,18 @@ int CrashCampaign(const Options& options)
             std::fprintf(stderr, "soak: the writer did not start\n");
             return 2;
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(pause(Random())));
+        const bool targeted = trial % 2 == 1;
+        if (targeted && ReadUntilLine(child, "saving", seen))
+            std::this_thread::sleep_for(std::chrono::microseconds(inSave(Random())));
+        else if (!targeted)
+            std::this_thread::sleep_for(std::chrono::microseconds(pause(Random())));
         ::kill(child.Pid, SIGKILL);
         int status = 0;
         seen += Finish(child, status);
-        const int acknowledged = static_cast<int>(std::count(seen.begin(), seen.end(), '\n')) - 1;
+        int acknowledged = 0;
+        for (std::size_t at = seen.find("ack\n"); at != std::string::npos;
+             at = seen.find("ack\n", at + 1))
+            ++acknowledged;
         // Only the kill may end the writer, or the end of its operations.
         if ((WIFEXITED(status) && WEXITSTATUS(status) != 0) ||
             (WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL)) {
