@@ -41,6 +41,11 @@ cmake --build --preset soak
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
+# One run at a time: a second would remove the first one's work files.
+mkdir -p build
+exec 9>build/.soak.lock
+flock -n 9 || { echo "soak: another run of tools/soak.sh is going on" >&2; exit 2; }
+
 soak=build/soak/tools/soak/linksmere_soak
 fuzzer=build/fuzz/tools/soak/linksmere_profile_fuzz
 run="$PWD/build/soak-run"
@@ -70,12 +75,18 @@ if [ -z "$only" ] || [ "$only" = crash ]; then
 fi
 
 if [ -z "$only" ] || [ "$only" = race ]; then
+  # Under /tmp, which the unprivileged writers can reach wherever the tree is.
+  race_dir=$(mktemp -d /tmp/linksmere-race.XXXXXX)
+  chmod 0755 "$race_dir"
+  before=$failed failed=0
   for kind in new-round delete-round write-course; do
     for lock in works unreadable seam; do
-      step "$soak" race --kind "$kind" --lock "$lock" --dir "$run" --writers "$writers" \
+      step "$soak" race --kind "$kind" --lock "$lock" --dir "$race_dir" --writers "$writers" \
         --trials "$race_trials" --seed "$seed"
     done
   done
+  if [ "$failed" -eq 0 ]; then rm -rf "$race_dir"; else echo "soak: race files kept in $race_dir"; fi
+  [ "$before" -eq 0 ] || failed=1
 fi
 
 if [ -z "$only" ] || [ "$only" = fuzz ]; then

@@ -58,7 +58,7 @@ bool Options::Has(const QString& name) const
     return Names.contains(name);
 }
 
-RunAs Unprivileged()
+RunAs Unprivileged(const QString& directory)
 {
     RunAs as;
     if (::geteuid() != 0)
@@ -67,6 +67,16 @@ RunAs Unprivileged()
     as.Switch = true;
     as.Uid = nobody ? nobody->pw_uid : 65534;
     as.Gid = nobody ? nobody->pw_gid : 65534;
+    const QString copy = directory + QStringLiteral("/linksmere_soak");
+    QFile::remove(copy);
+    if (!QFile::copy(QString::fromStdString(SelfPath()), copy) ||
+        !QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                         QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                         QFile::ExeOther)) {
+        std::fprintf(stderr, "soak: cannot copy the writer program to %s\n", qPrintable(copy));
+        std::exit(2);
+    }
+    as.Program = copy.toStdString();
     return as;
 }
 
@@ -74,7 +84,7 @@ Child Spawn(const QStringList& arguments, const RunAs& as, int goFd)
 {
     // Everything the child needs is prepared before fork.
     std::vector<std::string> storage;
-    storage.push_back(SelfPath());
+    storage.push_back(as.Program.empty() ? SelfPath() : as.Program);
     for (const QString& a : arguments)
         storage.push_back(a.toStdString());
     std::vector<char*> argv;

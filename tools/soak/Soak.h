@@ -36,14 +36,16 @@ private:
 };
 
 // Who the writer processes run as: a concurrent test needs a user whom directory
-// permissions bind, which root is not.
+// permissions bind, which root is not. That user runs a copy of this program placed in a
+// directory it can reach, since the build tree's may not be.
 struct RunAs
 {
     bool Switch = false;
     uid_t Uid = 0;
     gid_t Gid = 0;
+    std::string Program; // empty: this program itself
 };
-RunAs Unprivileged();
+RunAs Unprivileged(const QString& directory);
 
 // A writer process started from this executable, its standard output on a pipe.
 struct Child

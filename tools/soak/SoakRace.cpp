@@ -170,9 +170,9 @@ int RaceCampaign(const Options& options)
 
     // The writers run as a user bound by the directory's permissions. A directory that user
     // cannot read cannot be opened for its lock.
-    const RunAs as = Unprivileged();
-    const QString directory =
-        options.Text(QStringLiteral("dir")) + u'/' + kindText + QStringLiteral("-lock-") + lock;
+    const QString root = options.Text(QStringLiteral("dir"));
+    const RunAs as = Unprivileged(root);
+    const QString directory = root + u'/' + kindText + QStringLiteral("-lock-") + lock;
     QDir(directory).removeRecursively();
     QDir().mkpath(directory);
     const QByteArray native = QFile::encodeName(directory);
