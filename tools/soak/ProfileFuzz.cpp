@@ -351,12 +351,6 @@ std::string SwapCase(std::string text)
     return text;
 }
 
-// A NUL is refused by the service, as a line break would be.
-bool Holdable(const std::string& name)
-{
-    return name.find('\0') == std::string::npos;
-}
-
 // Names and values the file layout can hold: no line break, and no brackets in a value, which
 // could make a key line look like a header.
 Edit ChooseEdit(const Model& m, std::uint8_t kind, std::uint8_t target, std::uint8_t value)
@@ -370,7 +364,7 @@ Edit ChooseEdit(const Model& m, std::uint8_t kind, std::uint8_t target, std::uin
 
     std::vector<const Model::Section*> named;
     for (const Model::Section& s : m.Sections) {
-        if (s.Title.Ascii && Holdable(s.Title.Text))
+        if (s.Title.Ascii)
             named.push_back(&s);
     }
     const Model::Section* section = nullptr;
@@ -388,7 +382,7 @@ Edit ChooseEdit(const Model& m, std::uint8_t kind, std::uint8_t target, std::uin
     std::vector<const Model::Entry*> keys;
     if (section) {
         for (const Model::Entry& entry : section->Entries) {
-            if (entry.Key.Ascii && Holdable(entry.Key.Text))
+            if (entry.Key.Ascii)
                 keys.push_back(&entry);
         }
     }
