@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -215,6 +216,123 @@ void BM_WriteRound(benchmark::State& state)
 }
 BENCHMARK(BM_WriteRound)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// Files copied just before the start (as after a restore, or after a write).
+void Freshen(const QString& path)
+{
+    const timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), now, 0);
+}
+
+// The data part of start-up: the file to the sorted player names, the course list, and the
+// first player's table and index, through objects that have read nothing yet.
+void BM_StartupData(benchmark::State& state)
+{
+    Roster& roster = RosterOf(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Freshen(roster.Players);
+        Freshen(roster.Courses);
+        state.ResumeTiming();
+        const Data::ProfileFile players(roster.Players);
+        const Data::ProfileFile courseFile(roster.Courses);
+        QStringList names = Data::ReadPlayerNames(players);
+        Data::SortNames(names);
+        Data::CourseList courses;
+        Data::LoadCourseList(courseFile, courses);
+        Core::HandicapIndex index;
+        Switch(players, courses, names.front(), index);
+    }
+    AgeFile(roster.Players);
+    AgeFile(roster.Courses);
+}
+BENCHMARK(BM_StartupData)->Arg(10)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// The floor for reading the names: the file's bytes read at once and scanned for headers.
+void BM_ReadAndScan(benchmark::State& state)
+{
+    Roster& roster = RosterOf(static_cast<int>(state.range(0)));
+    const QByteArray path = QFile::encodeName(roster.Players);
+    for (auto _ : state) {
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        struct stat st = {};
+        ::fstat(fd, &st);
+        QByteArray bytes(static_cast<qsizetype>(st.st_size), Qt::Uninitialized);
+        benchmark::DoNotOptimize(::read(fd, bytes.data(), static_cast<size_t>(bytes.size())));
+        ::close(fd);
+        int headers = 0;
+        const char* data = bytes.constData();
+        const char* end = data + bytes.size();
+        for (const char* p = data;
+             (p = static_cast<const char*>(std::memchr(p, '[', static_cast<size_t>(end - p)))); ++p)
+            headers += p == data || p[-1] == '\n';
+        benchmark::DoNotOptimize(headers);
+    }
+}
+BENCHMARK(BM_ReadAndScan)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A player switch within moments of a write of the file (the write itself not timed).
+void BM_SwitchAfterWrite(benchmark::State& state)
+{
+    Roster& roster = RosterOf(static_cast<int>(state.range(0)));
+    Data::ProfileFile players(roster.Players);
+    const Data::ProfileFile courseFile(roster.Courses);
+    Data::CourseList courses;
+    Data::LoadCourseList(courseFile, courses);
+    Core::HandicapIndex index;
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Data::WriteRound(players, PlayerName((i * 31) % roster.Count), 1 + i % Core::SlotCount,
+                         QStringLiteral("2026-12-%1").arg(10 + i % 20), 70 + i % 40,
+                         CourseName(i % CourseCount));
+        state.ResumeTiming();
+        Switch(players, courses, PlayerName(i), index);
+        i = (i + 7919) % roster.Count;
+    }
+    AgeFile(roster.Players);
+}
+BENCHMARK(BM_SwitchAfterWrite)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// New Round from OK to the rebuilt table: the slot chosen and written, the table rebuilt.
+void BM_NewRoundCycle(benchmark::State& state)
+{
+    Roster& roster = RosterOf(static_cast<int>(state.range(0)));
+    Data::ProfileFile players(roster.Players);
+    const Data::ProfileFile courseFile(roster.Courses);
+    Data::CourseList courses;
+    Data::LoadCourseList(courseFile, courses);
+    Core::HandicapIndex index;
+    int i = 0;
+    for (auto _ : state) {
+        const QString name = PlayerName((i * 31) % roster.Count);
+        Data::AddRound(players, name, QStringLiteral("2026-12-%1").arg(10 + i % 20), 70 + i % 40,
+                       CourseName(i % CourseCount));
+        Switch(players, courses, name, index);
+        ++i;
+    }
+    AgeFile(roster.Players);
+}
+BENCHMARK(BM_NewRoundCycle)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The course list loaded from a file of many courses.
+void BM_CourseList(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Courses.ini"));
+    QByteArray text;
+    for (int c = 0; c < state.range(0); ++c)
+        text += '[' + CourseName(c).toUtf8() + "]\nSlope=" + QByteArray::number(100 + c % 50) +
+                "\nRating=" + QByteArray::number(680 + c % 60) + '\n';
+    Roster::Write(path, text);
+    const Data::ProfileFile courseFile(path);
+    for (auto _ : state) {
+        Data::CourseList courses;
+        Data::LoadCourseList(courseFile, courses);
+        benchmark::DoNotOptimize(courses.Count());
+    }
+}
+BENCHMARK(BM_CourseList)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
 // A hand-edited file with many duplicates of one key, or of one section: removing them all is
 // one pass over the file, whatever their number.
 void BM_RemoveDuplicates(benchmark::State& state)
@@ -298,7 +416,12 @@ int main(int argc, char** argv)
     const double naive = t("BM_NaivePlayerSwitch/10000/iterations:3");
     const double write = t("BM_WriteRound/10000");
     const double floor = t("BM_ReplaceFileOnce/10000");
-    if (fast <= 0 || small <= 0 || naive <= 0 || write <= 0 || floor <= 0)
+    const double afterWrite = t("BM_SwitchAfterWrite/10000");
+    const double cycle = t("BM_NewRoundCycle/10000");
+    const double startup = t("BM_StartupData/10000");
+    const double scan = t("BM_ReadAndScan/10000");
+    if (fast <= 0 || small <= 0 || naive <= 0 || write <= 0 || floor <= 0 || afterWrite <= 0 ||
+        cycle <= 0 || startup <= 0 || scan <= 0)
         return 0; // a filtered run: no ratios to check
     int failed = 0;
     auto check = [&](const char* what, double ratio, bool met) {
@@ -310,5 +433,10 @@ int main(int argc, char** argv)
           naive / fast >= 100);
     check("player switch 10,000 / 10 players (<= 3)", fast / small, fast / small <= 3);
     check("write one round / replace the file once (<= 3)", write / floor, write / floor <= 3);
+    check("switch after a write / switch on an old file (<= 2)", afterWrite / fast,
+          afterWrite / fast <= 2);
+    check("New Round cycle / replace the file once (<= 1.5)", cycle / floor, cycle / floor <= 1.5);
+    check("start-up data / read and scan of the file at 10,000 (<= 5)", startup / scan,
+          startup / scan <= 5);
     return failed == 0 ? 0 : 1;
 }

@@ -80,8 +80,13 @@ std::string FormatOneDecimal(long double value, std::string_view decimalSeparato
     }
 
     const auto firstNonZero = tenths.find_first_not_of('0');
-    if (firstNonZero == std::string::npos)
-        return "0" + std::string(decimalSeparator) + "0";
+    if (firstNonZero == std::string::npos) {
+        // Appended piece by piece: GCC 12 warns (-Wrestrict) about "0" + std::string(...).
+        std::string zero(1, '0');
+        zero += decimalSeparator;
+        zero += '0';
+        return zero;
+    }
     tenths.erase(0, firstNonZero);
     if (tenths.size() < 2)
         tenths.insert(tenths.begin(), '0');

@@ -1,5 +1,6 @@
 #include "FileRead.h"
 
+#include "FileMap.h"
 #include "Profile.h"
 
 #include <QFile>
@@ -77,12 +78,12 @@ long double Seconds(const timespec& t)
 // Whether a read that started at readStart can tell this version from any later one by its
 // stamp alone: a later write gets a later time once the file system's timestamp precision
 // has passed since the last change. A file system that keeps whole seconds (FAT keeps two)
-// is given two seconds; one that keeps nanoseconds advances them with the kernel's clock
-// tick, far below a tenth of a second.
+// is given two seconds; one that keeps finer times takes them from the kernel's clock tick,
+// which a fiftieth of a second covers (a tick is 10 ms at the slowest, 100 Hz).
 bool StampTells(const FileStamp& stamp, const timespec& readStart)
 {
     const bool coarse = stamp.Modified.tv_nsec == 0 && stamp.Changed.tv_nsec == 0;
-    const long double precision = coarse ? 2.0L : 0.1L;
+    const long double precision = coarse ? 2.0L : 0.02L;
     const long double lastChange = std::max(Seconds(stamp.Modified), Seconds(stamp.Changed));
     return Seconds(readStart) - lastChange > precision;
 }
@@ -94,6 +95,10 @@ bool SameTime(const timespec& a, const timespec& b)
 
 // Far beyond any roster; a larger file (a sparse one, say) is not taken into memory.
 constexpr off_t LargestFile = off_t{1} << 30;
+
+// From this size on a file is mapped rather than copied: for a large roster, filling fresh
+// memory page by page costs more than all else the start-up does with the file.
+constexpr off_t SmallestMapped = off_t{256} << 10;
 
 // A file that changes under every try (another program rewriting it in place) is not read.
 constexpr int ReadTries = 5;
@@ -121,6 +126,34 @@ FileRead Failed(QString problem)
     r.What = FileRead::Result::Failed;
     r.Problem = std::move(problem);
     return r;
+}
+
+// Reads the content of a file of the given size into bytes; got is how much there was. A
+// file that grows meanwhile shows as more than the size. The problem when a read fails.
+std::optional<QString> ReadInto(int fd, qsizetype size, QByteArray& bytes, qsizetype& got)
+{
+    try {
+        bytes.resize(size + 1);
+    } catch (const std::bad_alloc&) {
+        return Reason(ENOMEM);
+    }
+    got = 0;
+    while (got < bytes.size()) {
+        const int fault = ReadFault(ReadStep::Read);
+        if (fault > 0)
+            return Reason(fault);
+        const qsizetype want = fault == ShortRead ? (bytes.size() - got) / 2 : bytes.size() - got;
+        const ssize_t n = want == 0 ? 0 : ::read(fd, bytes.data() + got, static_cast<size_t>(want));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return Reason(errno);
+        if (n == 0 || fault == ShortRead)
+            break;
+        got += n;
+    }
+    bytes.resize(got);
+    return std::nullopt;
 }
 
 // One try: Result::Read with the content, or nothing when the file changed meanwhile.
@@ -156,26 +189,21 @@ std::optional<FileRead> ReadOnce(const QByteArray& native, const KnownVersion* k
     if (before.st_size > LargestFile)
         return Failed(Reason(EFBIG));
     QByteArray bytes;
-    try {
-        // One byte more than the size, so that a file that grows meanwhile shows it.
-        bytes.resize(static_cast<qsizetype>(before.st_size) + 1);
-    } catch (const std::bad_alloc&) {
-        return Failed(Reason(ENOMEM));
-    }
     qsizetype got = 0;
-    while (got < bytes.size()) {
+    const auto size = static_cast<qsizetype>(before.st_size);
+    if (before.st_size >= SmallestMapped) {
         fault = ReadFault(ReadStep::Read);
         if (fault > 0)
             return Failed(Reason(fault));
-        const qsizetype want = fault == ShortRead ? (bytes.size() - got) / 2 : bytes.size() - got;
-        const ssize_t n = want == 0 ? 0 : ::read(fd, bytes.data() + got, static_cast<size_t>(want));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return Failed(Reason(errno));
-        if (n == 0 || fault == ShortRead)
-            break;
-        got += n;
+        if (fault == ShortRead)
+            return std::nullopt;
+        result.Mapping = FileMapping::Map(fd, static_cast<std::size_t>(size));
+    }
+    if (result.Mapping) {
+        bytes = result.Mapping->Bytes();
+        got = bytes.size();
+    } else if (const std::optional<QString> problem = ReadInto(fd, size, bytes, got)) {
+        return Failed(*problem);
     }
 
     struct stat after = {};
@@ -188,8 +216,8 @@ std::optional<FileRead> ReadOnce(const QByteArray& native, const KnownVersion* k
         named.st_ino != before.st_ino)
         return std::nullopt;
 
-    bytes.resize(got);
     if (known && known->Bytes && bytes == *known->Bytes) {
+        result.Mapping.reset();
         result.What = FileRead::Result::Unchanged;
         return result;
     }

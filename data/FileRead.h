@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -18,6 +19,8 @@ void SetFreshnessSeams(std::function<timespec()> clock, std::function<void(struc
 } // namespace Linksmere::Data
 
 namespace Linksmere::Data::Detail {
+
+class FileMapping;
 
 // What identifies one version of a file: its identity, size and both times in nanoseconds.
 struct FileStamp
@@ -61,6 +64,8 @@ struct FileRead
     Result What = Result::Missing;
     FileStamp Stamp;
     QByteArray Bytes;
+    // A large file's Bytes are a view of this mapping, which must outlive them.
+    std::shared_ptr<const FileMapping> Mapping;
     QString Problem;
     bool StampTells = false; // as KnownVersion's, for the version now current
 };

@@ -1,5 +1,6 @@
 #include "Profile.h"
 
+#include "FileMap.h"
 #include "FileRead.h"
 #include "SafeSave.h"
 #include "TextCodec.h"
@@ -66,6 +67,31 @@ QString Fold(QStringView name)
     return TrimBlanks(name).toString().toCaseFolded();
 }
 
+// FNV-1a over UTF-16 units, ASCII letters folded on the way.
+class FoldingHash
+{
+public:
+    void Add(char16_t unit)
+    {
+        if (unit >= u'A' && unit <= u'Z')
+            unit = static_cast<char16_t>(unit + 32);
+        Value = (Value ^ unit) * 1099511628211ull;
+    }
+    quint64 Value = 14695981039346656037ull;
+};
+
+// A hash of the name as Fold gives it, for the section and key lookups. Most names are
+// ASCII, whose folding needs no new string; any other name is folded in full first.
+quint64 FoldedHash(const QString& name)
+{
+    FoldingHash h;
+    const bool ascii =
+        std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    for (QChar c : ascii ? name : name.toCaseFolded())
+        h.Add(c.unicode());
+    return h.Value;
+}
+
 struct Span
 {
     qsizetype Begin = 0;
@@ -97,25 +123,18 @@ struct Line
 };
 
 // Lines end at LF, CRLF or a lone CR.
-Line LineAt(const char* data, qsizetype size, qsizetype start, bool hasCr)
+Line LineAt(const char* data, qsizetype size, qsizetype start)
 {
-    Line line{start, size, size};
-    if (!hasCr) {
-        const void* nl = std::memchr(data + start, '\n', static_cast<size_t>(size - start));
-        if (nl) {
-            line.End = static_cast<const char*>(nl) - data;
-            line.Next = line.End + 1;
-        }
-        return line;
+    const auto* lf = static_cast<const char*>(
+        std::memchr(data + start, '\n', static_cast<size_t>(size - start)));
+    const qsizetype limit = lf ? lf - data : size;
+    const auto* cr = static_cast<const char*>(
+        std::memchr(data + start, '\r', static_cast<size_t>(limit - start)));
+    if (cr) {
+        const qsizetype end = cr - data;
+        return {start, end, end + 1 < size && data[end + 1] == '\n' ? end + 2 : end + 1};
     }
-    for (qsizetype i = start; i < size; ++i) {
-        if (data[i] == '\n' || data[i] == '\r') {
-            line.End = i;
-            line.Next = (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n') ? i + 2 : i + 1;
-            return line;
-        }
-    }
-    return line;
+    return {start, limit, lf ? limit + 1 : size};
 }
 
 // The name of a section header line, or nothing when the line is not a header. A header
@@ -177,15 +196,29 @@ struct ProfileFile::Cache
     // another section leaves them as they are.
     struct Entry
     {
-        QString FoldedKey;
+        quint64 KeyHash = 0; // FoldedHash of the key
+        Span Key;
         Line Where;
         Span Value;
+    };
+    // A key as lookups compare it: folded, and its hash.
+    struct FoldedKey
+    {
+        explicit FoldedKey(QStringView key) : Text(Fold(key)), Hash(FoldedHash(Text)) {}
+        QString Text;
+        quint64 Hash;
     };
     struct Section
     {
         QString Name;
-        mutable QString Folded; // with the name index
+        mutable QString Folded; // computed when first compared
         qsizetype Start = 0;    // the header line
+        const QString& FoldedName() const
+        {
+            if (Folded.isNull())
+                Folded = Name.toCaseFolded();
+            return Folded;
+        }
         // Parsed on first use, dropped when the section's text changes.
         mutable std::optional<std::vector<Entry>> Entries;
     };
@@ -200,33 +233,55 @@ struct ProfileFile::Cache
     bool Exists = false;
     FileStamp Stamp;
     bool StampTells = false;
+    // Before the byte arrays, which may be views of it, so that it goes after them.
+    std::shared_ptr<const Detail::FileMapping> Mapping;
     QByteArray FileBytes;
     Encoding Enc = Encoding::Utf8;
+    // Without a byte-order mark the encoding is settled only when text is written.
+    bool EncodingPending = false;
     QByteArray Tail;
     QByteArray Work;
-    bool HasCr = false;
     std::vector<Section> Sections;
-    // Folded name to the first section of that name; built on the first lookup.
-    mutable std::optional<QHash<QString, int>> FirstByName;
+    // Hash of the folded name to the first section of that name, for the sections before
+    // Indexed: a lookup extends it only as far as it must, so that finding the first player
+    // of a large file does not hash every other name.
+    mutable QHash<quint64, int> FirstByName;
+    mutable std::size_t Indexed = 0;
     QString ReadProblem;
 
     void Parse();
-    const QHash<QString, int>& NameIndex() const;
-    int Find(const QString& folded) const
+    void DropNameIndex()
     {
-        const QHash<QString, int>& index = NameIndex();
-        const auto it = index.constFind(folded);
-        return it == index.constEnd() ? -1 : it.value();
+        FirstByName.clear();
+        Indexed = 0;
     }
+    // The first section whose folded name is the one given, or -1.
+    int Find(const QString& folded) const;
     qsizetype EndOf(std::size_t s) const
     {
         return s + 1 < Sections.size() ? Sections[s + 1].Start : Work.size();
     }
     qsizetype BodyOf(std::size_t s) const
     {
-        return LineAt(Work.constData(), Work.size(), Sections[s].Start, HasCr).Next;
+        return LineAt(Work.constData(), Work.size(), Sections[s].Start).Next;
     }
     const std::vector<Entry>& EntriesOf(std::size_t s) const;
+    bool KeyIs(std::size_t s, const Entry& e, const FoldedKey& key) const
+    {
+        const qsizetype base = Sections[s].Start;
+        return e.KeyHash == key.Hash &&
+               Decode(Span{base + e.Key.Begin, base + e.Key.End}).toCaseFolded() == key.Text;
+    }
+    // The first entry of the key in the section, or nothing.
+    const Entry* FindEntry(std::size_t s, const FoldedKey& key) const
+    {
+        for (const Entry& e : EntriesOf(s)) {
+            if (KeyIs(s, e, key))
+                return &e;
+        }
+        return nullptr;
+    }
+    quint64 HashOfKey(Span key) const;
     QString Decode(Span s) const
     {
         return DecodeWorking(Work.constData() + s.Begin, s.End - s.Begin, Enc);
@@ -238,10 +293,9 @@ struct ProfileFile::Cache
 void ProfileFile::Cache::Parse()
 {
     Sections.clear();
-    FirstByName.reset();
+    DropNameIndex();
     const char* data = Work.constData();
     const qsizetype size = Work.size();
-    HasCr = std::memchr(data, '\r', static_cast<size_t>(size)) != nullptr;
     // From one '[' to the next: only a '[' with nothing but blanks before it on its line
     // opens a header, and every other line is skipped unread.
     qsizetype pos = 0;
@@ -253,9 +307,8 @@ void ProfileFile::Cache::Parse()
         qsizetype start = at;
         while (start > 0 && IsBlank(data[start - 1]))
             --start;
-        const bool lineStart =
-            start == 0 || data[start - 1] == '\n' || (HasCr && data[start - 1] == '\r');
-        const Line line = LineAt(data, size, lineStart ? start : at, HasCr);
+        const bool lineStart = start == 0 || data[start - 1] == '\n' || data[start - 1] == '\r';
+        const Line line = LineAt(data, size, lineStart ? start : at);
         if (lineStart) {
             if (const std::optional<Span> name = HeaderName(data, line)) {
                 Section s;
@@ -268,19 +321,45 @@ void ProfileFile::Cache::Parse()
     }
 }
 
-const QHash<QString, int>& ProfileFile::Cache::NameIndex() const
+int ProfileFile::Cache::Find(const QString& folded) const
 {
-    if (FirstByName)
-        return *FirstByName;
-    // The first section of a name is the one lookups use.
-    QHash<QString, int>& index = FirstByName.emplace();
-    index.reserve(static_cast<qsizetype>(Sections.size()));
-    for (std::size_t i = Sections.size(); i-- > 0;) {
-        const Section& s = Sections[i];
-        s.Folded = s.Name.toCaseFolded();
-        index.insert(s.Folded, static_cast<int>(i));
+    const quint64 wanted = FoldedHash(folded);
+    auto match = [&](int s) {
+        if (Sections[static_cast<std::size_t>(s)].FoldedName() == folded)
+            return s;
+        // Two names with one hash: the slow way, which finds the right one all the same.
+        for (std::size_t i = 0; i < Sections.size(); ++i) {
+            if (Sections[i].FoldedName() == folded)
+                return static_cast<int>(i);
+        }
+        return -1;
+    };
+    if (const auto it = FirstByName.constFind(wanted); it != FirstByName.constEnd())
+        return match(it.value());
+    while (Indexed < Sections.size()) {
+        const auto s = static_cast<int>(Indexed++);
+        const quint64 hash = FoldedHash(Sections[static_cast<std::size_t>(s)].Name);
+        if (FirstByName.contains(hash))
+            continue;
+        FirstByName.insert(hash, s);
+        if (hash == wanted)
+            return match(s);
     }
-    return index;
+    return -1;
+}
+
+quint64 ProfileFile::Cache::HashOfKey(Span key) const
+{
+    // ASCII keys (all the program writes) are hashed from the bytes, as FoldedHash would.
+    const char* data = Work.constData();
+    const bool ascii = std::all_of(data + key.Begin, data + key.End,
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii || Enc == Encoding::Utf16LeBom || Enc == Encoding::Utf16BeBom)
+        return FoldedHash(Decode(key));
+    FoldingHash h;
+    for (qsizetype i = key.Begin; i < key.End; ++i)
+        h.Add(static_cast<char16_t>(data[i]));
+    return h.Value;
 }
 
 const std::vector<ProfileFile::Cache::Entry>& ProfileFile::Cache::EntriesOf(std::size_t s) const
@@ -294,7 +373,7 @@ const std::vector<ProfileFile::Cache::Entry>& ProfileFile::Cache::EntriesOf(std:
     const qsizetype base = sec.Start;
     qsizetype pos = BodyOf(s);
     while (pos < end) {
-        const Line line = LineAt(data, end, pos, HasCr);
+        const Line line = LineAt(data, end, pos);
         qsizetype p = line.Start;
         while (p < line.End && IsBlank(data[p]))
             ++p;
@@ -303,8 +382,10 @@ const std::vector<ProfileFile::Cache::Entry>& ProfileFile::Cache::EntriesOf(std:
             if (eq) {
                 const qsizetype at = static_cast<const char*>(eq) - data;
                 const Span value = TrimSpan(data, CutAtNul(data, Span{at + 1, line.End}));
+                const Span key = TrimSpan(data, CutAtNul(data, Span{p, at}));
                 Entry e;
-                e.FoldedKey = Decode(TrimSpan(data, CutAtNul(data, Span{p, at}))).toCaseFolded();
+                e.KeyHash = HashOfKey(key);
+                e.Key = Span{key.Begin - base, key.End - base};
                 e.Where = Line{line.Start - base, line.End - base, line.Next - base};
                 e.Value = Span{value.Begin - base, value.End - base};
                 entries.push_back(std::move(e));
@@ -367,9 +448,7 @@ void ProfileFile::Cache::Splice(std::vector<Change> changes)
     }
     Sections = std::move(kept);
     if (dropped)
-        FirstByName.reset();
-    for (const Change& c : changes)
-        HasCr = HasCr || c.With.contains('\r');
+        DropNameIndex();
 }
 
 ProfileFile::ProfileFile(QString fileName)
@@ -409,20 +488,22 @@ const ProfileFile::Cache& ProfileFile::Current() const
     case Detail::FileRead::Result::Read:
         break;
     }
-    // Without a byte-order mark, the encoding first detected stays for this file's writes,
-    // so that removing the last record of another encoding does not switch it.
-    const auto plain = [](Encoding e) { return e == Encoding::Utf8 || e == Encoding::Windows1252; };
-    const std::optional<Encoding> kept =
-        State->Exists && plain(State->Enc) ? std::optional(State->Enc) : std::nullopt;
+    // Without a byte-order mark, the encoding first settled stays for this file's writes, so
+    // that removing the last record of another encoding does not switch it.
+    const bool plain = State->Exists && !State->EncodingPending &&
+                       (State->Enc == Encoding::Utf8 || State->Enc == Encoding::Windows1252);
+    const Encoding kept = State->Enc;
     // The old version goes before the new one is parsed, so the file is not held twice.
     *State = Cache{};
     State->Exists = true;
     State->Stamp = read.Stamp;
     State->StampTells = read.StampTells;
-    WorkingText working = ToWorking(read.Bytes);
-    State->Enc = kept && plain(working.Enc) ? *kept : working.Enc;
+    WorkingText working = ToWorking(read.Bytes, false);
+    State->Enc = working.EightBitPending && plain ? kept : working.Enc;
+    State->EncodingPending = working.EightBitPending && !plain;
     State->Tail = std::move(working.Tail);
     State->Work = std::move(working.Text);
+    State->Mapping = std::move(read.Mapping);
     State->FileBytes = std::move(read.Bytes);
     State->Parse();
     return *State;
@@ -470,14 +551,11 @@ QString ProfileFile::GetText(const QString& section, const QString& key,
     if (s < 0)
         return defaultText;
     const auto index = static_cast<std::size_t>(s);
-    const QString foldedKey = Fold(key);
-    for (const Cache::Entry& e : c.EntriesOf(index)) {
-        if (e.FoldedKey == foldedKey) {
-            const qsizetype base = c.Sections[index].Start;
-            return c.Decode(Span{base + e.Value.Begin, base + e.Value.End});
-        }
-    }
-    return defaultText;
+    const Cache::Entry* e = c.FindEntry(index, Cache::FoldedKey(key));
+    if (!e)
+        return defaultText;
+    const qsizetype base = c.Sections[index].Start;
+    return c.Decode(Span{base + e->Value.Begin, base + e->Value.End});
 }
 
 int ProfileFile::GetNumber(const QString& section, const QString& key, int defaultValue) const
@@ -514,7 +592,13 @@ public:
     using Cache = ProfileFile::Cache;
     using Change = Cache::Change;
 
-    explicit ProfileEditor(Cache& cache) : Text(cache), Break(LineBreakOf(cache.Work)) {}
+    explicit ProfileEditor(Cache& cache) : Text(cache), Break(LineBreakOf(cache.Work))
+    {
+        if (Text.EncodingPending) {
+            Text.Enc = ClassifyEightBit(Text.Work);
+            Text.EncodingPending = false;
+        }
+    }
 
     void Apply(const ProfileEdit& edit)
     {
@@ -564,19 +648,16 @@ private:
             return;
         }
         const auto s = static_cast<std::size_t>(found);
-        const QString foldedKey = Fold(key);
         const qsizetype base = Text.Sections[s].Start;
-        const std::vector<Cache::Entry>& entries = Text.EntriesOf(s);
-        for (const Cache::Entry& e : entries) {
-            if (e.FoldedKey == foldedKey) {
-                const QByteArray valueBytes = Encode(value);
-                const qsizetype begin = base + e.Value.Begin;
-                const qsizetype end = base + e.Value.End;
-                if (QByteArrayView(Text.Work).sliced(begin, end - begin) != valueBytes)
-                    Splice({Change{begin, end, valueBytes}});
-                return;
-            }
+        if (const Cache::Entry* e = Text.FindEntry(s, Cache::FoldedKey(key))) {
+            const QByteArray valueBytes = Encode(value);
+            const qsizetype begin = base + e->Value.Begin;
+            const qsizetype end = base + e->Value.End;
+            if (QByteArrayView(Text.Work).sliced(begin, end - begin) != valueBytes)
+                Splice({Change{begin, end, valueBytes}});
+            return;
         }
+        const std::vector<Cache::Entry>& entries = Text.EntriesOf(s);
         // A new key follows the last key of its section.
         qsizetype at = entries.empty() ? Text.BodyOf(s) : base + entries.back().Where.Next;
         if (at == Text.Work.size()) {
@@ -592,12 +673,12 @@ private:
         if (found < 0)
             return;
         const auto s = static_cast<std::size_t>(found);
-        const QString foldedKey = Fold(key);
+        const Cache::FoldedKey foldedKey(key);
         const qsizetype base = Text.Sections[s].Start;
         // Every entry of the key in the section goes, so no older duplicate shows up.
         std::vector<Change> removals;
         for (const Cache::Entry& e : Text.EntriesOf(s)) {
-            if (e.FoldedKey == foldedKey)
+            if (Text.KeyIs(s, e, foldedKey))
                 removals.push_back(Change{base + e.Where.Start, base + e.Where.Next, {}});
         }
         if (!removals.empty())
@@ -607,10 +688,9 @@ private:
     void RemoveSection(const QString& folded)
     {
         // Every section of the name goes, so the name is really gone from the file.
-        Text.NameIndex();
         std::vector<Change> removals;
         for (std::size_t s = 0; s < Text.Sections.size(); ++s) {
-            if (Text.Sections[s].Folded == folded)
+            if (Text.Sections[s].FoldedName() == folded)
                 removals.push_back(Change{Text.Sections[s].Start, Text.EndOf(s), {}});
         }
         if (!removals.empty())
@@ -625,10 +705,8 @@ private:
         Splice({Change{start, start, '[' + Encode(name) + ']' + Break + firstLine}});
         Cache::Section s;
         s.Name = name;
-        s.Folded = name.toCaseFolded();
         s.Start = start;
-        if (Text.FirstByName && !Text.FirstByName->contains(s.Folded))
-            Text.FirstByName->insert(s.Folded, static_cast<int>(Text.Sections.size()));
+        // At the end, where the name index reaches it when a lookup needs it.
         Text.Sections.push_back(std::move(s));
     }
 

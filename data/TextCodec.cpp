@@ -211,7 +211,14 @@ bool IsValidUtf8(const char* data, qsizetype size)
     }
 }
 
-WorkingText ToWorking(const QByteArray& fileBytes)
+Encoding ClassifyEightBit(const QByteArray& working)
+{
+    const Utf8Census census = CountUtf8(working.constData(), working.size());
+    return census.Stray == 0 || census.Sequences >= census.Stray ? Encoding::Utf8
+                                                                 : Encoding::Windows1252;
+}
+
+WorkingText ToWorking(const QByteArray& fileBytes, bool classify)
 {
     WorkingText w;
     if (StartsWith(fileBytes, "\xEF\xBB\xBF", 3)) {
@@ -240,9 +247,10 @@ WorkingText ToWorking(const QByteArray& fileBytes)
     }
     w.Text = fileBytes;
     SplitEndOfFileMark(w);
-    const Utf8Census census = CountUtf8(w.Text.constData(), w.Text.size());
-    w.Enc = census.Stray == 0 || census.Sequences >= census.Stray ? Encoding::Utf8
-                                                                  : Encoding::Windows1252;
+    if (classify)
+        w.Enc = ClassifyEightBit(w.Text);
+    else
+        w.EightBitPending = true;
     return w;
 }
 

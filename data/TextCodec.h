@@ -29,11 +29,16 @@ struct WorkingText
     // What ends the file outside the text, kept so that a rewrite gives it back: an odd
     // byte at the end of a UTF-16 file, or the end-of-file mark 0x1A of old DOS editors.
     QByteArray Tail;
+    bool EightBitPending = false;
 };
 
 // Detects the encoding: a byte-order mark decides; otherwise valid UTF-8, or a file with
 // more valid UTF-8 sequences than stray bytes, is UTF-8, and anything else Windows-1252.
-WorkingText ToWorking(const QByteArray& fileBytes);
+// Reading needs no more than the mark (a span's own bytes tell how it reads), so with
+// classify false a file without one comes back as Utf8 and EightBitPending set, for
+// ClassifyEightBit to settle before text is written into it.
+WorkingText ToWorking(const QByteArray& fileBytes, bool classify = true);
+Encoding ClassifyEightBit(const QByteArray& working);
 QByteArray FromWorking(const QByteArray& working, Encoding encoding, const QByteArray& tail);
 
 // Text of a span of working bytes. Outside UTF-16 each span reads as UTF-8 when it is valid

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGraphicsView>
@@ -379,7 +380,11 @@ void TReportForm::PreviewPaintRequested(QPrinter* printer)
 
 void TReportForm::SaveAsPdfActionTriggered()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // The user's documents folder, or home where there is none: a folder that does not exist
+    // would make the dialog fall back to the working directory.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
     QFileDialog fileDialog(PreviewDialog, QStringLiteral("Save as PDF"),
                            QDir(folder).filePath(ReportTitle + QStringLiteral(".pdf")),
                            QStringLiteral("PDF files (*.pdf)"));

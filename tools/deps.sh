@@ -1,19 +1,30 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the program need, when any is missing.
-# Usage: tools/deps.sh [soak]   (soak: also what tools/soak.sh needs, clang with libFuzzer)
+# Installs the Debian packages one task needs, when any is missing.
+# Usage: tools/deps.sh [build|test|screenshots|soak]
+#   build        building and running the program (tools/run.sh)
+#   test         that, and the test tools: benchmarks, PDF reading, a virtual X display,
+#                the accessibility bus, the desktop entry and metainfo validators
+#                (tools/test.sh, .ci/run)
+#   screenshots  building, and a virtual X display with a window manager to photograph
+#                the windows on (tools/screenshots.sh)
+#   soak         building, and clang with libFuzzer for the fault campaign (tools/soak.sh)
 set -euo pipefail
 
-packages=(
+build=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libbenchmark-dev
-  fonts-liberation poppler-utils
-  xvfb xauth x11-utils
-  dbus-daemon at-spi2-core python3-pyatspi
+  fonts-liberation
 )
-if [ "${1:-}" = soak ]; then
-  packages+=(clang libclang-rt-14-dev llvm)
-fi
+display=(xvfb xauth x11-utils)
+
+case "${1:-test}" in
+  build) packages=("${build[@]}") ;;
+  test) packages=("${build[@]}" "${display[@]}" libbenchmark-dev poppler-utils
+                  dbus-daemon at-spi2-core python3-pyatspi appstream desktop-file-utils) ;;
+  screenshots) packages=("${build[@]}" "${display[@]}" openbox xdotool imagemagick) ;;
+  soak) packages=("${build[@]}" clang libclang-rt-14-dev llvm) ;;
+  *) echo "usage: $0 [build|test|screenshots|soak]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

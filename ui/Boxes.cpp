@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include <exception>
 #include <new>
@@ -20,14 +21,31 @@ Recorder* ActiveRecorder = nullptr;
 
 const QString AppTitle = QStringLiteral("Linksmere");
 
+// A box centred by its final size: a message box sizes itself to its wrapped text only as
+// it is shown.
+template <typename Box> class TCentredBox : public Box
+{
+public:
+    using Box::Box;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        Box::showEvent(event);
+        if (!event->spontaneous())
+            CentreOnScreen(*this);
+    }
+};
+
+using TMessageBox = TCentredBox<QMessageBox>;
+using TInputBox = TCentredBox<QInputDialog>;
+
 // Runs a box and gives the keyboard back to where it was: a box closing can leave no window
 // active (the window system decides), and boxes come up while the user types.
 int RunBox(QDialog& box)
 {
     const QPointer<QWidget> window = QApplication::activeWindow();
     const QPointer<QWidget> focus = QApplication::focusWidget();
-    box.adjustSize();
-    CentreOnScreen(box);
     const int result = box.exec();
     if (window && window->isVisible()) {
         window->activateWindow();
@@ -44,7 +62,7 @@ void Record(Kind kind, const QString& caption, const QString& text)
 
 void ShowOkBox(QMessageBox::Icon icon, const QString& caption, const QString& text)
 {
-    QMessageBox box(icon, caption, text, QMessageBox::NoButton);
+    TMessageBox box(icon, caption, text, QMessageBox::NoButton);
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
@@ -97,7 +115,7 @@ bool Confirm(const QString& text)
         return !ActiveRecorder->ConfirmAnswers.isEmpty() &&
                ActiveRecorder->ConfirmAnswers.takeFirst();
     }
-    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton);
+    TMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton);
     QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
     box.setDefaultButton(yes);
@@ -157,7 +175,7 @@ QString InputBox(const QString& caption, const QString& prompt, const QString& d
         std::optional<QString> answer = ActiveRecorder->InputAnswers.takeFirst();
         return answer ? answer->left(255) : defaultText;
     }
-    QInputDialog dialog;
+    TInputBox dialog;
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);
     dialog.setInputMode(QInputDialog::TextInput);

@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include <algorithm>
 #include <exception>
@@ -165,6 +166,7 @@ TCourseForm::TCourseForm(QWidget* parent)
     CourseGrid->setAccessibleName(QStringLiteral("Courses"));
     CourseGrid->setColumnCount(3);
     WriteHeaders(*CourseGrid);
+    AddColumnChooser(*CourseGrid, {NameColumn, RatingColumn, SlopeColumn});
     // The design state: the header row and one empty row, which is current.
     CourseGrid->SetGridRowCount(2);
     CourseGrid->SetGridRow(1);
@@ -234,6 +236,15 @@ void TCourseForm::LoadCourses()
     if (!CoursesIni)
         return;
     Data::LoadCourseList(*CoursesIni, Courses);
+    // The grid is filled when the dialog shows: a long list costs start-up nothing.
+    GridFilled = false;
+    if (isVisible())
+        FillGrid();
+}
+
+void TCourseForm::FillGrid()
+{
+    GridFilled = true;
     const int count = Courses.Count();
     CourseGrid->SetGridRowCount(count + 1);
     const std::string separator = QLocale().decimalPoint().toStdString();
@@ -277,12 +288,10 @@ void TCourseForm::CourseGridDblClick()
 
 void TCourseForm::NewButtonClick()
 {
-    try {
+    Boxes::Guarded([this] {
         if (NewCourseForm && NewCourseForm->exec() == QDialog::Accepted)
             LoadCourses();
-    } catch (const Data::WriteError& e) {
-        Boxes::ShowTopLevelError(e.Message());
-    }
+    });
 }
 
 void TCourseForm::DeleteButtonClick()
@@ -300,6 +309,15 @@ void TCourseForm::DeleteButtonClick()
         ResetGrid();
         LoadCourses();
     });
+}
+
+void TCourseForm::showEvent(QShowEvent* event)
+{
+    if (!GridFilled)
+        FillGrid();
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        CentreOnScreen(*this);
 }
 
 void TCourseForm::keyPressEvent(QKeyEvent* event)

@@ -74,12 +74,16 @@ public:
     void DeleteButtonClick();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
     void FormDestroy();
+    void FillGrid();
+
+    bool GridFilled = false;
 };
 
 extern TCourseForm* CourseForm;

@@ -1,9 +1,11 @@
 #include "FormLook.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace Linksmere {
 
@@ -27,6 +29,28 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, int left, int top)
     return label;
 }
 
+QMargins FrameMargins(const QWidget& window)
+{
+    // The last frame seen, for windows shown while no framed window is visible.
+    static QMargins lastSeen;
+    auto framed = [](const QWidget& w) {
+        return w.isWindow() && w.windowHandle() && !w.windowHandle()->frameMargins().isNull();
+    };
+    if (framed(window)) {
+        lastSeen = window.windowHandle()->frameMargins();
+        return lastSeen;
+    }
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (const QWidget* other : windows) {
+        const Qt::WindowType type = other->windowType();
+        if (other->isVisible() && (type == Qt::Window || type == Qt::Dialog) && framed(*other)) {
+            lastSeen = other->windowHandle()->frameMargins();
+            break;
+        }
+    }
+    return lastSeen;
+}
+
 void CentreOnScreen(QWidget& window)
 {
     const QScreen* screen = window.screen();
@@ -34,9 +58,12 @@ void CentreOnScreen(QWidget& window)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    QRect frame(QPoint(0, 0), window.size());
-    frame.moveCenter(screen->availableGeometry().center());
-    window.move(frame.topLeft());
+    const QMargins frame = FrameMargins(window);
+    QRect outer(QPoint(0, 0), window.size().grownBy(frame));
+    outer.moveCenter(screen->availableGeometry().center());
+    // The client's place, not the frame's: Qt places the frame only once the window system
+    // has reported it, which differs between the first showing and later ones.
+    window.setGeometry(QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), window.size()));
 }
 
 TFixedRowHeightDelegate::TFixedRowHeightDelegate(int rowHeight, QObject* parent)

@@ -15,7 +15,13 @@ QFont FormFont();
 // come from the user.
 QLabel* MakeLabel(QWidget* parent, const QString& text, int left, int top);
 
-// Moves a window so that its client area is centred on its screen.
+// The frame the window system draws around a top-level window. Before a window is first
+// mapped the window system has not told its frame yet; the frame of another window of the
+// program that has been shown stands in, since they all get the same decoration.
+QMargins FrameMargins(const QWidget& window);
+
+// Centres a window, frame included, on its screen: at the same place on every showing,
+// whether or not its frame is known yet.
 void CentreOnScreen(QWidget& window);
 
 // Gives every row of a list the same fixed height.

@@ -11,12 +11,21 @@
 #include "report/Report.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <exception>
 
 using namespace Linksmere;
 
 namespace {
+
+QIcon AppIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/%1x%1/com.quillmoor.linksmere.png").arg(size));
+    return icon;
+}
 
 // A window whose creation fails is reported, and start-up goes on with the next window.
 template <typename Form> void Create(Form*& global)
@@ -40,6 +49,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Linksmere"));
     // The main window ends the program itself, even while a report preview is still open.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Task bars find the menu entry's name and icon through the desktop file name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.quillmoor.linksmere"));
+    QApplication::setWindowIcon(AppIcon());
 
     Create(MainForm);
     if (!MainForm)

@@ -5,6 +5,7 @@
 #include "FormLook.h"
 #include "NewRound.h"
 #include "Notes.h"
+#include "PlayerList.h"
 #include "ScoreSpinEdit.h"
 #include "StringGrid.h"
 #include "data/CourseStore.h"
@@ -15,13 +16,18 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QLocale>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTableWidget>
+#include <QTimer>
+
+#include <optional>
+#include <utility>
 
 namespace Linksmere {
 
@@ -41,7 +47,8 @@ const ColumnSetting CourseColumn{"Course", 1, 125};
 const ColumnSetting ScoreColumn{"Score", 2, 34};
 const ColumnSetting RatingColumn{"Rating", 3, 38};
 const ColumnSetting SlopeColumn{"Slope", 4, 34};
-const ColumnSetting DiffColumn{"HandDif", 5, 0};
+// Hidden by default; shown from the header's menu at this width.
+const ColumnSetting DiffColumn{"HandDif", 5, 0, 40};
 
 const QString MissingCourseText = QStringLiteral(
     "The Current Player has a round that refers to a course that doesn't exist (%1).\n\n"
@@ -121,10 +128,9 @@ void TMainForm::CreateControls()
     PlayerLabel->setFont(BoldFont(12));
     PlayerLabel->setGeometry(201, 16, 345, 20);
 
-    PlayerListBox = new QListWidget(this);
+    PlayerListBox = new TPlayerListView(this);
     PlayerListBox->setGeometry(16, 40, 152, 297);
     PlayerListBox->setSelectionMode(QAbstractItemView::SingleSelection);
-    PlayerListBox->setUniformItemSizes(true);
     PlayerListBox->setItemDelegate(new TFixedRowHeightDelegate(13, PlayerListBox));
     Label1->setBuddy(PlayerListBox);
     // A list takes no name from its buddy.
@@ -172,9 +178,12 @@ void TMainForm::CreateControls()
     setTabOrder(PrintButton, CourseButton);
     PlayerListBox->setFocus();
 
-    connect(PlayerListBox, &QListWidget::itemSelectionChanged, this,
+    PlayerListBox->installEventFilter(this);
+    AddColumnChooser(
+        *RoundGrid, {DateColumn, CourseColumn, ScoreColumn, RatingColumn, SlopeColumn, DiffColumn});
+    connect(PlayerListBox, &TPlayerListView::itemSelectionChanged, this,
             &TMainForm::PlayerListBoxClick);
-    connect(PlayerListBox, &QListWidget::clicked, this, &TMainForm::PlayerListBoxClick);
+    connect(PlayerListBox, &TPlayerListView::clicked, this, &TMainForm::PlayerListBoxClick);
     connect(RoundGrid, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int, int) { RoundGridSelectCell(row); });
     // A click on the current row selects it again and so re-judges the buttons as well.
@@ -250,6 +259,62 @@ void TMainForm::showEvent(QShowEvent* event)
     FormShow();
 }
 
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // With no player selected the list alone would only move its cursor, and not at all when
+    // the cursor is already where the key leads: the first key selects a player.
+    if (watched == PlayerListBox && event->type() == QEvent::KeyPress && SelectedPlayerRow() < 0 &&
+        PlayerListBox->count() > 0) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        int row = -1;
+        switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            row = 0;
+            break;
+        case Qt::Key_End:
+            row = PlayerListBox->count() - 1;
+            break;
+        default:
+            break;
+        }
+        if (row >= 0 && key->modifiers() == Qt::NoModifier) {
+            PlayerListBox->setCurrentRow(row);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TMainForm::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (Painted)
+        return;
+    Painted = true;
+    // After this paint has reached the screen.
+    if (PendingError)
+        QTimer::singleShot(0, this, [this] {
+            const std::optional<QString> text = std::exchange(PendingError, std::nullopt);
+            if (text)
+                Boxes::ShowError(*text);
+        });
+}
+
+void TMainForm::ShowErrorOverWindow(const QString& text)
+{
+    // The first round table is built while the window is being shown: its box waits until
+    // the window has been painted, so that it comes up over the window, not before it.
+    if (isVisible() && !Painted) {
+        PendingError = text;
+        return;
+    }
+    Boxes::ShowError(text);
+}
+
 void TMainForm::closeEvent(QCloseEvent* event)
 {
     event->accept();
@@ -262,14 +327,12 @@ void TMainForm::FillPlayerList()
     QStringList names = Data::ReadPlayerNames(*PlayersIni);
     Data::SortNames(names);
     const QSignalBlocker blocker(PlayerListBox);
-    PlayerListBox->clear();
-    PlayerListBox->addItems(names);
+    PlayerListBox->SetNames(names);
 }
 
 int TMainForm::SelectedPlayerRow() const
 {
-    const QList<QListWidgetItem*> selected = PlayerListBox->selectedItems();
-    return selected.isEmpty() ? -1 : PlayerListBox->row(selected.first());
+    return PlayerListBox->SelectedRow();
 }
 
 void TMainForm::SetSummaryText(QLabel* label, const QString& text)
@@ -294,7 +357,7 @@ void TMainForm::ShowSelectedPlayer()
         UpdateButtons(RoundGrid->currentRow());
         return;
     }
-    const QString name = PlayerListBox->item(selected)->text();
+    const QString name = PlayerListBox->Name(selected);
     if (PlayerShown && name == CurrentPlayer)
         return;
     CurrentPlayer = name;
@@ -309,6 +372,10 @@ void TMainForm::ShowSelectedPlayer()
 void TMainForm::UpdateButtons(int row)
 {
     const bool playerSelected = SelectedPlayerRow() >= 0;
+    // A player button disabled while it has the focus (after Delete Player) hands the focus
+    // to the player list, where the keyboard selects the next player, not on to a button.
+    if (!playerSelected && (DeletePlayerButton->hasFocus() || NewRoundButton->hasFocus()))
+        PlayerListBox->setFocus(Qt::OtherFocusReason);
     DeletePlayerButton->setEnabled(playerSelected);
     NewRoundButton->setEnabled(playerSelected);
     const QTableWidgetItem* date =
@@ -345,7 +412,7 @@ void TMainForm::LoadRounds(const QString& name)
         Rounds.Build(Data::ReadRounds(*PlayersIni, name), lookup, separator);
     ShowRounds();
     if (!built.MissingCourses.empty())
-        Boxes::ShowError(
+        ShowErrorOverWindow(
             MissingCourseText.arg(QString::fromStdString(built.MissingCourses.front())));
 
     const Core::HandicapSummary summary = Index.ComputeHandicap(Rounds, separator);
@@ -389,10 +456,10 @@ void TMainForm::NewPlayerButtonClick()
         // The list stays in collation order: the new name goes after its equals.
         int place = 0;
         while (place < PlayerListBox->count() &&
-               Data::CompareNames(PlayerListBox->item(place)->text(), name) <= 0)
+               Data::CompareNames(PlayerListBox->Name(place), name) <= 0)
             ++place;
         const QSignalBlocker blocker(PlayerListBox);
-        PlayerListBox->insertItem(place, name);
+        PlayerListBox->InsertName(place, name);
         PlayerListBox->setCurrentRow(place);
         added = true;
     });

@@ -8,14 +8,15 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QFrame;
 class QLabel;
-class QListWidget;
 class QPushButton;
 class QTableWidget;
 
 namespace Linksmere {
+class TPlayerListView;
 namespace Data {
 class ProfileFile;
 }
@@ -59,7 +60,7 @@ public:
 
     QLabel* Label1 = nullptr;
     QLabel* PlayerLabel = nullptr;
-    QListWidget* PlayerListBox = nullptr;
+    TPlayerListView* PlayerListBox = nullptr;
     QTableWidget* RoundGrid = nullptr;
     QFrame* Panel1 = nullptr;
     QLabel* InfoLabel1 = nullptr;
@@ -78,6 +79,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();
@@ -89,6 +92,7 @@ private:
     int SelectedPlayerRow() const;
     void ShowRounds();
     void SetSummaryText(QLabel* label, const QString& text);
+    void ShowErrorOverWindow(const QString& text);
 
     void PlayerListBoxClick();
     void RoundGridSelectCell(int row);
@@ -103,6 +107,8 @@ private:
 
     // CurrentPlayer alone cannot tell "nobody shown" from a player whose name is empty.
     bool PlayerShown = false;
+    bool Painted = false;
+    std::optional<QString> PendingError; // shown once the window has been painted
 };
 
 extern TMainForm* MainForm;

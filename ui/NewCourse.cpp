@@ -85,7 +85,11 @@ std::optional<long double> ParseRating(const QString& text, const QString& separ
         return std::nullopt;
     }
     // Rebuilt in the form from_chars reads, whatever the locale's separator.
-    std::string number = (negative ? "-" : "") + (whole.empty() ? std::string("0") : whole);
+    // Appended piece by piece: GCC 12 warns (-Wrestrict) about "-" + std::string(...).
+    std::string number;
+    if (negative)
+        number += '-';
+    number += whole.empty() ? std::string(1, '0') : whole;
     if (!fraction.empty())
         number += "." + fraction;
     if (pos < end && (text[pos] == QLatin1Char('e') || text[pos] == QLatin1Char('E'))) {
@@ -197,8 +201,10 @@ TNewCourseForm::~TNewCourseForm()
 void TNewCourseForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
+    if (event->spontaneous())
+        return;
+    CentreOnScreen(*this);
+    FormShow();
 }
 
 void TNewCourseForm::keyPressEvent(QKeyEvent* event)

@@ -13,6 +13,7 @@
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QShowEvent>
@@ -26,15 +27,94 @@ TNewRoundForm* NewRoundForm = nullptr;
 
 namespace {
 
+// The position of the day of the month among the sections of a date format ("d" or "dd";
+// "ddd" and "dddd" are the weekday), or -1.
+int DayOfMonthSection(const QString& format)
+{
+    int section = 0;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('\'')) {
+            const qsizetype close = format.indexOf(QLatin1Char('\''), i + 1);
+            i = close < 0 ? format.size() : close + 1;
+            continue;
+        }
+        qsizetype run = 1;
+        while (i + run < format.size() && format.at(i + run) == c)
+            ++run;
+        if (QStringView(u"dMyhHmszaAt").contains(c)) {
+            if (c == QLatin1Char('d') && run <= 2)
+                return section;
+            ++section;
+        }
+        i += run;
+    }
+    return -1;
+}
+
 // The date picker is one tab stop: Tab leaves it instead of walking through its sections,
-// which the arrow keys reach.
+// which the arrow keys reach. The arrows step the whole date, whichever part is selected:
+// the day and the weekday by a day, across weeks, months and years; the month by a month;
+// the year by a year. The focus selects the day.
 class TRoundDateEdit : public QDateEdit
 {
 public:
     using QDateEdit::QDateEdit;
 
+    void stepBy(int steps) override
+    {
+        const int section = currentSectionIndex();
+        const QDate from = date();
+        QDate to;
+        switch (currentSection()) {
+        case MonthSection:
+            to = from.addMonths(steps);
+            break;
+        case YearSection:
+            to = from.addYears(steps);
+            break;
+        default: // the day and the weekday
+            to = from.addDays(steps);
+            break;
+        }
+        setDate(std::clamp(to, minimumDate(), maximumDate()));
+        // The texts of weekday and month differ in length; keep the same part selected.
+        SelectSection(section);
+    }
+
 protected:
+    StepEnabled stepEnabled() const override
+    {
+        StepEnabled enabled = StepNone;
+        if (date() > minimumDate())
+            enabled |= StepDownEnabled;
+        if (date() < maximumDate())
+            enabled |= StepUpEnabled;
+        return enabled;
+    }
+
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QDateEdit::focusInEvent(event);
+        const int day = DayOfMonthSection(displayFormat());
+        if (day >= 0)
+            SelectSection(day);
+    }
+
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+
+private:
+    // Selects the text of one section with the cursor at its start, as stepping does.
+    void SelectSection(int index)
+    {
+        setCurrentSectionIndex(index);
+        const QString text = lineEdit()->text();
+        const int start = lineEdit()->cursorPosition();
+        int end = start;
+        while (end < text.size() && text.at(end).isLetterOrNumber())
+            ++end;
+        lineEdit()->setSelection(end, start - end);
+    }
 };
 
 // Blanks and control characters at both ends do not make a course name.
@@ -117,6 +197,10 @@ void TNewRoundForm::keyPressEvent(QKeyEvent* event)
 
 void TNewRoundForm::FormShow()
 {
+    // Every showing starts at the course with OK the default button, whichever control had
+    // the focus when the dialog closed: a focused button that ValidateEntry disables would
+    // hand the focus, and with it Enter, to Cancel.
+    CourseList->setFocus(Qt::OtherFocusReason);
     RoundDate->setDate(QDate::currentDate());
     {
         const QSignalBlocker blocker(CourseList);
@@ -133,6 +217,7 @@ void TNewRoundForm::FormShow()
         CourseList->setCurrentIndex(preferred);
     }
     ValidateEntry();
+    OKButton->setDefault(true);
 }
 
 bool TNewRoundForm::TakeRoundDate()

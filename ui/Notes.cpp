@@ -1,11 +1,12 @@
 #include "Notes.h"
 
+#include "FormLook.h"
+
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
-#include <QWindow>
 
 namespace Linksmere {
 
@@ -124,8 +125,6 @@ TNotesForm::TNotesForm(QWidget* parent) : QDialog(parent), Memo(new QPlainTextEd
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo->setTabChangesFocus(false);
-    Memo->setPlainText(NotesLines().join(QLatin1Char('\n')));
-    Memo->moveCursor(QTextCursor::Start);
     Memo->setAccessibleName(windowTitle());
 }
 
@@ -141,19 +140,41 @@ QStringList TNotesForm::NotesLines()
 
 void TNotesForm::showEvent(QShowEvent* event)
 {
-    // The size is given with the frame; take off whatever frame the window system reports.
-    if (!Sized) {
-        Sized = true;
-        const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-        resize(OuterWidth - frame.left() - frame.right(),
-               OuterHeight - frame.top() - frame.bottom());
-    }
-    if (const QScreen* shownOn = screen()) {
-        QRect outer = frameGeometry();
-        outer.moveCenter(shownOn->availableGeometry().center());
-        move(outer.topLeft());
+    // The text is laid out when it is first read, not at start-up.
+    if (Memo->document()->isEmpty()) {
+        Memo->setPlainText(NotesLines().join(QLatin1Char('\n')));
+        Memo->moveCursor(QTextCursor::Start);
     }
     QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    FitOuterSize();
+    CentreOnScreen(*this);
+}
+
+bool TNotesForm::event(QEvent* event)
+{
+    const bool handled = QDialog::event(event);
+    // The window system tells this window's own frame (a sizeable window's may differ from
+    // the others') only once it has framed it: the size is mended then.
+    if ((event->type() == QEvent::Move || event->type() == QEvent::WindowActivate) && isVisible() &&
+        FitOuterSize())
+        CentreOnScreen(*this);
+    return handled;
+}
+
+bool TNotesForm::FitOuterSize()
+{
+    // The size is given with the frame. It is kept up to date only while the user has not
+    // resized the window.
+    if (GivenSize.isValid() && size() != GivenSize)
+        return false;
+    const QSize wanted = QSize(OuterWidth, OuterHeight).shrunkBy(FrameMargins(*this));
+    if (wanted == GivenSize)
+        return false;
+    GivenSize = wanted;
+    resize(GivenSize);
+    return true;
 }
 
 } // namespace Linksmere

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QSize>
 #include <QStringList>
 
 class QPlainTextEdit;
@@ -23,9 +24,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
-    bool Sized = false;
+    // Sets the client size for the outer size with the frame as now known; true if changed.
+    bool FitOuterSize();
+    QSize GivenSize; // the client size last set for the outer size
 };
 
 extern TNotesForm* NotesForm;

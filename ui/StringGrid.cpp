@@ -2,8 +2,13 @@
 
 #include "data/Profile.h"
 
+#include <QAction>
 #include <QHeaderView>
+#include <QMenu>
 #include <QTableView>
+
+#include <algorithm>
+#include <vector>
 
 namespace Linksmere {
 
@@ -45,6 +50,53 @@ int ColumnWidth(const QTableView& grid, int column)
     return grid.isColumnHidden(column) ? 0 : grid.columnWidth(column);
 }
 
+namespace {
+
+// The width that shows the header and every cell of the column in full.
+int FittingWidth(const QTableView& grid, const ColumnSetting& setting)
+{
+    const int least = setting.ShownWidth > 0 ? setting.ShownWidth : setting.DefaultWidth;
+    const QAbstractItemView& view = grid;
+    return std::max({least, grid.horizontalHeader()->sectionSizeHint(setting.Column),
+                     view.sizeHintForColumn(setting.Column)});
+}
+
+void ShowColumnMenu(QTableView& grid, const std::vector<ColumnSetting>& columns, QPoint place)
+{
+    auto* menu = new QMenu(&grid);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    int shown = 0;
+    for (const ColumnSetting& c : columns)
+        shown += ColumnWidth(grid, c.Column) > 0 ? 1 : 0;
+    for (const ColumnSetting& c : columns) {
+        const QString title = grid.model()->headerData(c.Column, Qt::Horizontal).toString();
+        QAction* action = menu->addAction(title);
+        action->setCheckable(true);
+        action->setChecked(ColumnWidth(grid, c.Column) > 0);
+        // The last column shown stays: a grid without columns has no header to click.
+        action->setEnabled(!action->isChecked() || shown > 1);
+        QObject::connect(action, &QAction::toggled, &grid, [&grid, c](bool show) {
+            ApplyColumnWidth(grid, c.Column, show ? FittingWidth(grid, c) : 0);
+        });
+    }
+    menu->popup(place);
+}
+
+} // namespace
+
+void AddColumnChooser(QTableView& grid, std::initializer_list<ColumnSetting> columns)
+{
+    QHeaderView* header = grid.horizontalHeader();
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    std::vector<ColumnSetting> list(columns);
+    std::sort(list.begin(), list.end(),
+              [](const ColumnSetting& a, const ColumnSetting& b) { return a.Column < b.Column; });
+    QObject::connect(header, &QWidget::customContextMenuRequested, &grid,
+                     [&grid, header, list](const QPoint& at) {
+                         ShowColumnMenu(grid, list, header->mapToGlobal(at));
+                     });
+}
+
 void ReadColumnWidths(const Data::ProfileFile& settings, QTableView& grid, const QString& section,
                       std::initializer_list<ColumnSetting> columns)
 {
@@ -57,8 +109,12 @@ void ReadColumnWidths(const Data::ProfileFile& settings, QTableView& grid, const
 void WriteColumnWidths(Data::ProfileFile& settings, const QTableView& grid, const QString& section,
                        std::initializer_list<ColumnSetting> columns)
 {
+    // One replacement of the file for all of a grid's widths, not one for each.
+    std::vector<Data::ProfileEdit> edits;
     for (const ColumnSetting& c : columns)
-        settings.PutNumber(section, QString::fromLatin1(c.Key), ColumnWidth(grid, c.Column));
+        edits.push_back(Data::ProfileEdit::Put(section, QString::fromLatin1(c.Key),
+                                               QString::number(ColumnWidth(grid, c.Column))));
+    settings.Apply(edits);
 }
 
 } // namespace Linksmere

@@ -490,7 +490,7 @@ private Q_SLOTS:
         QTest::addColumn<long>("nanoseconds"); // of the stamp's times; 0 for a coarse file system
         QTest::addColumn<int>("readAfterMs");  // time from the last change to the first read
         QTest::addColumn<bool>("compared");
-        QTest::newRow("fine stamps, read at once") << 250000000L << 20 << true;
+        QTest::newRow("fine stamps, read at once") << 250000000L << 5 << true;
         QTest::newRow("fine stamps, read a second later") << 250000000L << 1000 << false;
         QTest::newRow("whole-second stamps, read a second later") << 0L << 1000 << true;
         QTest::newRow("whole-second stamps, read later") << 0L << 3000 << false;
@@ -721,6 +721,30 @@ private Q_SLOTS:
         QCOMPARE(decisions, duringSave ? 2 : 1);
         QCOMPARE(Bytes(), QByteArray("[P]\nSections=2\n[Other]\nK=1\n"));
         QCOMPARE(DirEntries(), QStringList{"Players.ini"});
+    }
+
+    // A large file is mapped; another program truncating it meanwhile must not end the
+    // program, and the next read takes what the file holds then.
+    void largeFileTruncatedMeanwhile()
+    {
+        QByteArray text;
+        for (int i = 0; i < 20000; ++i)
+            text += "[Player " + QByteArray::number(i) + "]\nRound1Date=2001-01-01\n";
+        WriteBytes(text);
+        const ProfileFile ini(FilePath);
+        QCOMPARE(ini.ListSections().size(), 20000);
+        QCOMPARE(ini.GetText("Player 7", "Round1Date", ""), QStringLiteral("2001-01-01"));
+        {
+            const ProfileFile::Snapshot snapshot(ini);
+            QCOMPARE(::truncate(Native(FilePath).constData(), 0), 0);
+            // Entries not parsed before: their pages are gone from the file.
+            const QString late = ini.GetText("Player 19999", "Round1Date", "gone");
+            QVERIFY(late == "gone" || late == "2001-01-01");
+        }
+        QCOMPARE(ini.ListSections(), QStringList{});
+        ProfileFile writer(FilePath);
+        writer.PutText("A", "K", "1");
+        QCOMPARE(Bytes(), QByteArray("[A]\nK=1\n"));
     }
 
     void unlockedWriteRefused()

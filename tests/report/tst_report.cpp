@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QLocale>
 #include <QPageLayout>
@@ -177,6 +178,8 @@ private Q_SLOTS:
     void printFromPreviewShowsCurrentState();
     void saveAsPdfWritesCurrentState();
     void saveAsPdfFailureIsShown();
+    void saveAsPdfStartsInDocumentsOrHome_data();
+    void saveAsPdfStartsInDocumentsOrHome();
     void previewEndsWhenProgramEnds(); // last: the application has quit afterwards
 
 private:
@@ -593,6 +596,64 @@ void TestReport::saveAsPdfFailureIsShown()
     QCOMPARE(Errors.size(), 1);
     QVERIFY(Errors.first().startsWith("Unable to write to " + QDir::toNativeSeparators(path)));
     QVERIFY(!QFile::exists(path));
+}
+
+void TestReport::saveAsPdfStartsInDocumentsOrHome_data()
+{
+    QTest::addColumn<bool>("documents");
+    QTest::newRow("the Documents folder") << true;
+    QTest::newRow("home, where there is no Documents folder") << false;
+}
+
+void TestReport::saveAsPdfStartsInDocumentsOrHome()
+{
+    QFETCH(bool, documents);
+    const QString home = Dir->filePath(QStringLiteral("home"));
+    const QString working = Dir->filePath(QStringLiteral("working"));
+    QVERIFY(QDir().mkpath(home) && QDir().mkpath(working));
+    if (documents)
+        QVERIFY(QDir().mkpath(home + QStringLiteral("/Documents")));
+    const QByteArray oldHome = qgetenv("HOME");
+    const QString oldWorking = QDir::currentPath();
+    qputenv("HOME", home.toLocal8Bit());
+    QDir::setCurrent(working);
+
+    QString offeredFolder;
+    QString offeredFile;
+    QTimer::singleShot(0, this, [&] {
+        QPrintPreviewDialog* preview = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<QPrintPreviewDialog*>(w); p && p->isVisible())
+                preview = p;
+        QVERIFY(preview);
+        QAction* save = nullptr;
+        for (QAction* action : preview->findChildren<QAction*>())
+            if (action->text() == u"Save as PDF...")
+                save = action;
+        QVERIFY(save);
+        QTimer::singleShot(0, this, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible()) {
+                    offeredFolder = dialog->directory().absolutePath();
+                    offeredFile = dialog->selectedFiles().value(0);
+                    dialog->reject();
+                }
+        });
+        save->trigger();
+        preview->close();
+    });
+    QTimer::singleShot(0, this, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QPrintPreviewDialog*>(w))
+                w->close();
+    });
+    Form->Preview();
+    qputenv("HOME", oldHome);
+    QDir::setCurrent(oldWorking);
+
+    const QString expected = documents ? home + QStringLiteral("/Documents") : home;
+    QCOMPARE(offeredFolder, expected);
+    QCOMPARE(offeredFile, expected + QStringLiteral("/Linksmere Report.pdf"));
 }
 
 void TestReport::previewEndsWhenProgramEnds()

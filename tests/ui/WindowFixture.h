@@ -7,10 +7,10 @@
 #include "ui/Course.h"
 #include "ui/Main.h"
 #include "ui/NewRound.h"
+#include "ui/PlayerList.h"
 
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -119,7 +119,7 @@ inline QStringList ListEntries()
 {
     QStringList names;
     for (int i = 0; i < MainForm->PlayerListBox->count(); ++i)
-        names << MainForm->PlayerListBox->item(i)->text();
+        names << MainForm->PlayerListBox->Name(i);
     return names;
 }
 
@@ -139,8 +139,8 @@ inline QStringList GridDates()
 
 inline void ClickPlayer(int index)
 {
-    QListWidget* list = MainForm->PlayerListBox;
-    const QRect place = list->visualItemRect(list->item(index));
+    TPlayerListView* list = MainForm->PlayerListBox;
+    const QRect place = list->visualRect(list->model()->index(index, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
 }
 

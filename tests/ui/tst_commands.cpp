@@ -10,11 +10,11 @@
 #include "ui/NewRound.h"
 #include "ui/ScoreSpinEdit.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -183,7 +183,7 @@ private Q_SLOTS:
         QCOMPARE(Data::ReadPlayerNames(*MainForm->PlayersIni),
                  QStringList({QStringLiteral("Pat Doe"), QStringLiteral("bob")}));
         QCOMPARE(ListEntries(), QStringList({QStringLiteral("bob"), QStringLiteral("Pat Doe")}));
-        QVERIFY(MainForm->PlayerListBox->selectedItems().isEmpty());
+        QCOMPARE(MainForm->PlayerListBox->SelectedRow(), -1);
         QCOMPARE(MainForm->PlayerLabel->text(), QString());
         QCOMPARE(MainForm->CurrentPlayer, QString());
         QCOMPARE(MainForm->InfoLabel1->text(), QString());
@@ -198,6 +198,41 @@ private Q_SLOTS:
         ClickPlayer(1);
         QCOMPARE(MainForm->PlayerLabel->text(), QStringLiteral("Pat Doe"));
         QCOMPARE(GridDates().size(), 2);
+    }
+
+    // After Delete Player nothing is selected, and the keyboard selects players again: the
+    // focus is in the list and the first key picks a player.
+    void keyboardSelectsAfterDeletePlayer_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Down") << int(Qt::Key_Down) << QStringLiteral("bob");
+        QTest::newRow("Up") << int(Qt::Key_Up) << QStringLiteral("bob");
+        QTest::newRow("Home") << int(Qt::Key_Home) << QStringLiteral("bob");
+        QTest::newRow("End") << int(Qt::Key_End) << QStringLiteral("Pat Doe");
+    }
+
+    void keyboardSelectsAfterDeletePlayer()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, shown);
+        OpenPlayers();
+        MainForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(MainForm));
+        F.Boxes->ConfirmAnswers = {true};
+        QTest::mouseClick(MainForm->DeletePlayerButton, Qt::LeftButton);
+        QCOMPARE(MainForm->PlayerListBox->SelectedRow(), -1);
+        QCOMPARE(QApplication::focusWidget(), MainForm->PlayerListBox);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        const int selected = MainForm->PlayerListBox->SelectedRow();
+        QVERIFY(selected >= 0);
+        QCOMPARE(MainForm->PlayerListBox->Name(selected), shown);
+        QCOMPARE(MainForm->PlayerLabel->text(), shown);
+        QVERIFY(MainForm->DeletePlayerButton->isEnabled());
+        // And on from there as before.
+        QTest::keyClick(MainForm->PlayerListBox, Qt::Key_Down);
+        QCOMPARE(MainForm->PlayerLabel->text(), QStringLiteral("Pat Doe"));
     }
 
     void deletingLastPlayerLeavesEmptyWindow()

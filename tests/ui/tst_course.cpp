@@ -121,6 +121,9 @@ void TestCourse::Open(const QString& coursesFixture)
 void TestCourse::ListsCoursesInCollationOrder()
 {
     Open(QStringLiteral("several.ini"));
+    // The grid is filled when the dialog shows.
+    QCOMPARE(Grid().rowCount(), 1);
+    CourseForm->show();
 
     QCOMPARE(CourseForm->windowTitle(), QStringLiteral("Golf Courses"));
     QCOMPARE(Grid().model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Name"));

@@ -2,7 +2,9 @@
 #include "data/Profile.h"
 #include "ui/StringGrid.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QMenu>
 #include <QtTest>
 
 using namespace Linksmere;
@@ -26,6 +28,16 @@ QStringList SectionLines(const QString& section)
             lines << line;
     }
     return lines;
+}
+
+// Right-clicks the grid's header as the mouse does, through the window, and returns the
+// menu that comes up.
+QMenu* OpenHeaderMenu(QTableView& grid)
+{
+    const QHeaderView* header = grid.horizontalHeader();
+    const QPoint inWindow = header->mapTo(grid.window(), QPoint(20, header->height() / 2));
+    QTest::mouseClick(grid.window()->windowHandle(), Qt::RightButton, {}, inWindow);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
 }
 
 QList<int> CourseWidths()
@@ -53,6 +65,8 @@ private Q_SLOTS:
     void ResizedWidthIsSaved();
     void FailedSaveSkipsTheRest();
     void UnwritableFileGivesOneBoxPerWindow();
+    void ColumnChooser_data();
+    void ColumnChooser();
 
 private:
     static void Open();
@@ -151,20 +165,26 @@ void TestLayout::ResizedWidthIsSaved()
 void TestLayout::FailedSaveSkipsTheRest()
 {
     Open();
-    // The first key is written; the second write fails.
+    // A grid's widths go in one replacement of the file: when it fails, none is written.
     int saves = 0;
     Data::SetSaveFaultHook([&saves](Data::SaveStep step) {
-        return step == Data::SaveStep::CreateTemp && ++saves == 2;
+        return step == Data::SaveStep::CreateTemp && ++saves == 1;
     });
 
     delete CourseForm;
     CourseForm = nullptr;
 
-    QCOMPARE(saves, 2);
+    QCOMPARE(saves, 1);
     QCOMPARE(Fixture.Boxes->Boxes.size(), 1);
     QCOMPARE(Fixture.Boxes->Boxes[0].What, Boxes::Kind::TopLevelError);
     QCOMPARE(Fixture.Boxes->Boxes[0].Text, QStringLiteral("Unable to write to Linksmere.ini."));
-    QCOMPARE(SectionLines(QStringLiteral("CourseColumn")), QStringList{QStringLiteral("Name=242")});
+    QCOMPARE(SectionLines(QStringLiteral("CourseColumn")), QStringList{});
+
+    // The main window's widths are saved after it, in one more replacement.
+    Data::SetSaveFaultHook(nullptr);
+    delete MainForm;
+    MainForm = nullptr;
+    QCOMPARE(SectionLines(QStringLiteral("RoundColumn")).size(), 6);
 }
 
 void TestLayout::UnwritableFileGivesOneBoxPerWindow()
@@ -183,6 +203,98 @@ void TestLayout::UnwritableFileGivesOneBoxPerWindow()
         QCOMPARE(box.Text, QStringLiteral("Unable to write to Linksmere.ini."));
     }
     QVERIFY(!QFile::exists(Fixture.SettingsPath()));
+}
+
+void TestLayout::ColumnChooser_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("how"); // "mouse" or "keyboard"
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QString>("saved"); // the key the exit writes; "wide": wider than 125
+
+    QTest::newRow("the differential, shown with the mouse")
+        << QByteArray() << 5 << QStringLiteral("mouse") << true << QStringLiteral("HandDif=40");
+    // Up from the top of the menu goes round to its last entry.
+    QTest::newRow("the differential, shown with the keyboard")
+        << QByteArray() << 5 << QStringLiteral("keyboard") << true << QStringLiteral("HandDif=40");
+    QTest::newRow("the score, hidden")
+        << QByteArray() << 2 << QStringLiteral("mouse") << false << QStringLiteral("Score=0");
+    QTest::newRow("a hidden course column, shown as wide as its longest name")
+        << QByteArray("[RoundColumn]\nCourse=0\n") << 1 << QStringLiteral("mouse") << true
+        << QStringLiteral("wide");
+}
+
+void TestLayout::ColumnChooser()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(int, column);
+    QFETCH(QString, how);
+    QFETCH(bool, shown);
+    QFETCH(QString, saved);
+
+    const QString longName = QStringLiteral("Royal Heathland Championship Links");
+    QVERIFY(WriteAll(Fixture.PlayersPath(),
+                     "[Alice]\nRound1Date=2001-03-01\nRound1Score=85\nRound1Course=" +
+                         longName.toUtf8() + "\n"));
+    QVERIFY(
+        WriteAll(Fixture.CoursesPath(), "[" + longName.toUtf8() + "]\nSlope=130\nRating=740\n"));
+    if (!settings.isEmpty())
+        QVERIFY(WriteAll(Fixture.SettingsPath(), settings));
+    Open();
+    MainForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    QTableWidget& grid = *MainForm->RoundGrid;
+    const bool hiddenBefore = grid.isColumnHidden(column);
+
+    QMenu* menu = OpenHeaderMenu(grid);
+    QVERIFY(menu);
+    QStringList titles;
+    QList<bool> checks;
+    for (const QAction* action : menu->actions()) {
+        titles << action->text();
+        checks << action->isChecked();
+    }
+    QCOMPARE(titles, QStringList({QStringLiteral("Date (YMD)"), QStringLiteral("Course"),
+                                  QStringLiteral("Score"), QStringLiteral("Rating"),
+                                  QStringLiteral("Slope"), QStringLiteral("Diff.")}));
+    for (int c = 0; c < 6; ++c)
+        QCOMPARE(checks[c], !grid.isColumnHidden(c));
+    QCOMPARE(hiddenBefore, shown);
+
+    QAction* action = menu->actions().at(column);
+    if (how == QLatin1String("mouse")) {
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    } else {
+        QTest::keyClick(menu, Qt::Key_Up);
+        QCOMPARE(menu->activeAction(), action);
+        QTest::keyClick(menu, Qt::Key_Return);
+    }
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(!grid.isColumnHidden(column), shown);
+    if (shown) {
+        // Its texts fit: the header's and every cell's.
+        const QFontMetrics metrics(grid.font());
+        QVERIFY(grid.columnWidth(column) >
+                metrics.horizontalAdvance(grid.horizontalHeaderItem(column)->text()));
+        QVERIFY(grid.columnWidth(column) > metrics.horizontalAdvance(grid.item(0, column)->text()));
+    }
+
+    // Kept in the settings file like any width, and so at the next start.
+    const int width = ColumnWidth(grid, column);
+    delete CourseForm;
+    CourseForm = nullptr;
+    delete MainForm;
+    MainForm = nullptr;
+    const QStringList lines = SectionLines(QStringLiteral("RoundColumn"));
+    if (saved == QLatin1String("wide")) {
+        QVERIFY(width > 125);
+        QVERIFY(lines.contains(QStringLiteral("Course=%1").arg(width)));
+    } else {
+        QVERIFY2(lines.contains(saved), qPrintable(lines.join(QLatin1Char(' '))));
+    }
+    Open();
+    QCOMPARE(ColumnWidth(*MainForm->RoundGrid, column), width);
 }
 
 QTEST_MAIN(TestLayout)

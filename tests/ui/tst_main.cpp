@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -232,7 +231,10 @@ private Q_SLOTS:
         const QString expected = QStringLiteral(
             "The Current Player has a round that refers to a course that doesn't exist (Old "
             "Links).\n\nDelete the round, or add the course, to get valid results.");
-        QCOMPARE(F.Boxes->Count(Boxes::Kind::Error), 1);
+        // At start-up the box waits until the main window has been painted.
+        QCOMPARE(F.Boxes->Count(Boxes::Kind::Error), 0);
+        QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+        QTRY_COMPARE(F.Boxes->Count(Boxes::Kind::Error), 1);
         QCOMPARE(F.Boxes->Boxes.at(0).Caption, QStringLiteral("Error"));
         QCOMPARE(F.Boxes->Boxes.at(0).Text, expected);
         // The rounds stay, without figures for the missing courses.

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QTest>
@@ -213,6 +214,124 @@ private Q_SLOTS:
         });
         QCOMPARE(result, int(QDialog::Accepted));
         QCOMPARE(NewRoundForm->ScoreSpinEdit->Value(), value);
+    }
+
+    // However the dialog was left, the next showing starts at the course with OK the default,
+    // so that Enter keeps the round.
+    void enterAfterOkWasClicked_data()
+    {
+        QTest::addColumn<QString>("preferred");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::newRow("course preferred again") << QStringLiteral("Lakeside") << QList<int>{};
+        QTest::newRow("no course preferred, one picked with the keyboard")
+            << QString() << QList<int>{Qt::Key_Down};
+    }
+
+    void enterAfterOkWasClicked()
+    {
+        QFETCH(QString, preferred);
+        QFETCH(QList<int>, keys);
+        OpenWithCourses(QStringLiteral("Lakeside"));
+        const int first = Exec([](TNewRoundForm& dialog) {
+            dialog.ScoreSpinEdit->setFocus();
+            QTest::mouseClick(dialog.OKButton, Qt::LeftButton);
+        });
+        QCOMPARE(first, int(QDialog::Accepted));
+        QCOMPARE(NewRoundForm->focusWidget(), NewRoundForm->OKButton);
+
+        NewRoundForm->PreferredCourse = preferred;
+        bool focusOnCourse = false;
+        bool okDefault = false;
+        const int second = Exec([&](TNewRoundForm& dialog) {
+            focusOnCourse = QApplication::focusWidget() == dialog.CourseList;
+            okDefault = dialog.OKButton->isDefault();
+            for (const int key : keys)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        QVERIFY(focusOnCourse);
+        QVERIFY(okDefault);
+        QCOMPARE(second, int(QDialog::Accepted));
+        QVERIFY(!NewRoundForm->CourseList->currentText().isEmpty());
+    }
+
+    // The arrows step the whole date by the unit of the selected part, past the ends of
+    // weeks, months and years; the focus selects the day.
+    void dateArrows_data()
+    {
+        // The parts of the long date "dddd, MMMM d, yyyy".
+        enum Part
+        {
+            Weekday,
+            Month,
+            Day,
+            Year
+        };
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<int>("part");
+        QTest::addColumn<QString>("how"); // "up", "down" or "arrow button"
+        QTest::addColumn<QDate>("expected");
+        const QString up = QStringLiteral("up");
+        const QString down = QStringLiteral("down");
+        QTest::newRow("weekday past Sunday")
+            << QDate(2026, 12, 27) << int(Weekday) << up << QDate(2026, 12, 28);
+        QTest::newRow("weekday back past Monday")
+            << QDate(2026, 12, 28) << int(Weekday) << down << QDate(2026, 12, 27);
+        QTest::newRow("weekday, the arrow button")
+            << QDate(2026, 12, 27) << int(Weekday) << QStringLiteral("arrow button")
+            << QDate(2026, 12, 28);
+        QTest::newRow("day past the month's end")
+            << QDate(2026, 1, 31) << int(Day) << up << QDate(2026, 2, 1);
+        QTest::newRow("day back into the last year")
+            << QDate(2026, 1, 1) << int(Day) << down << QDate(2025, 12, 31);
+        QTest::newRow("month into the next year")
+            << QDate(2026, 12, 15) << int(Month) << up << QDate(2027, 1, 15);
+        QTest::newRow("month onto a shorter month")
+            << QDate(2026, 1, 31) << int(Month) << up << QDate(2026, 2, 28);
+        QTest::newRow("year from a leap day")
+            << QDate(2024, 2, 29) << int(Year) << down << QDate(2023, 2, 28);
+    }
+
+    void dateArrows()
+    {
+        QFETCH(QDate, start);
+        QFETCH(int, part);
+        QFETCH(QString, how);
+        QFETCH(QDate, expected);
+        OpenWithCourses(QStringLiteral("Lakeside"));
+        QDate result;
+        QString selectedOnFocus;
+        QString selectedAfter;
+        Exec([&](TNewRoundForm& dialog) {
+            QDateEdit* picker = dialog.RoundDate;
+            QCOMPARE(picker->displayFormat(), QStringLiteral("dddd, MMMM d, yyyy"));
+            const QLineEdit* text = picker->findChild<QLineEdit*>();
+            picker->setDate(start);
+            dialog.CourseList->setFocus();
+            QTest::keyClick(dialog.CourseList, Qt::Key_Tab);
+            QVERIFY(picker->hasFocus());
+            selectedOnFocus = text->selectedText();
+            picker->setCurrentSectionIndex(part);
+            if (how == QLatin1String("up")) {
+                QTest::keyClick(picker, Qt::Key_Up);
+            } else if (how == QLatin1String("down")) {
+                QTest::keyClick(picker, Qt::Key_Down);
+            } else {
+                // The up button is the upper half of the control's right end.
+                QTest::mouseClick(picker, Qt::LeftButton, {},
+                                  QPoint(picker->width() - 5, picker->height() / 4));
+            }
+            result = picker->date();
+            QCOMPARE(picker->currentSectionIndex(), part);
+            selectedAfter = text->selectedText();
+        });
+        QCOMPARE(selectedOnFocus, QString::number(start.day()));
+        QCOMPARE(result, expected);
+        // The same part stays selected, showing its new text.
+        QVERIFY(!selectedAfter.isEmpty());
+        QVERIFY(QLocale()
+                    .toString(result, QStringLiteral("dddd, MMMM d, yyyy"))
+                    .contains(selectedAfter));
     }
 
     void tabOrder()

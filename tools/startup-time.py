@@ -1,0 +1,104 @@
+#!/usr/bin/python3
+"""Start-up time of Linksmere to a visible main window, with data files and without.
+
+Runs the built program on an X display again and again, alternating a data directory
+holding copies of the given Players.ini and Courses.ini (copied just before each start, as
+after a restore) with an empty one, and times each start from launch to the mapping of the
+main window. Prints the medians and their ratio.
+
+With --bare BARE, a bare Qt window of the same size and caption (the benchmark build's
+linksmere_bare_window) is timed in the same turns, as the floor of any start-up.
+
+usage: startup-time.py [--bare BARE] BINARY PLAYERS.ini COURSES.ini [ROUNDS]
+       (DISPLAY must be set)
+"""
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+from Xlib import X, display
+
+CAPTION = "Quillmoor Software's Linksmere"
+
+
+def start_once(binary, data, home, conn, root):
+    """Seconds from launch to the main window's mapping."""
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               LANG="en_US.UTF-8", QT_QPA_PLATFORM="xcb")
+    began = time.monotonic()
+    proc = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    try:
+        deadline = began + 20
+        while time.monotonic() < deadline:
+            while conn.pending_events():
+                ev = conn.next_event()
+                if ev.type != X.MapNotify:
+                    continue
+                try:
+                    name = ev.window.get_wm_name()
+                except Exception:
+                    name = None
+                if name == CAPTION:
+                    return time.monotonic() - began
+            time.sleep(0.0005)
+        raise RuntimeError("the main window did not appear")
+    finally:
+        proc.kill()
+        proc.wait()
+        conn.sync()
+        while conn.pending_events():
+            conn.next_event()
+
+
+def main():
+    args = sys.argv[1:]
+    bare = None
+    if len(args) >= 2 and args[0] == "--bare":
+        bare, args = args[1], args[2:]
+    if len(args) < 3:
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    binary, players, courses = args[:3]
+    rounds = int(args[3]) if len(args) > 3 else 15
+    conn = display.Display()
+    root = conn.screen().root
+    root.change_attributes(event_mask=X.SubstructureNotifyMask)
+    conn.sync()
+    work = tempfile.mkdtemp()
+    kinds = ["data", "empty"] + (["bare"] if bare else [])
+    times = {kind: [] for kind in kinds}
+    try:
+        for kind in kinds:
+            os.makedirs(os.path.join(work, kind, "home"))
+            shutil.copy(bare if kind == "bare" else binary, os.path.join(work, kind, "Linksmere"))
+        for i in range(rounds + 1):
+            for kind in kinds if i % 2 == 0 else reversed(kinds):
+                base = os.path.join(work, kind)
+                if kind == "data":
+                    shutil.copy(players, os.path.join(base, "Players.ini"))
+                    shutil.copy(courses, os.path.join(base, "Courses.ini"))
+                seconds = start_once(os.path.join(base, "Linksmere"), base,
+                                     os.path.join(base, "home"), conn, root)
+                if i > 0:  # the first round warms the caches
+                    times[kind].append(seconds)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    data = statistics.median(times["data"]) * 1000
+    empty = statistics.median(times["empty"]) * 1000
+    print(f"start-up with data    {data:8.1f} ms (median of {rounds})")
+    print(f"start-up without data {empty:8.1f} ms")
+    print(f"ratio                 {data / empty:8.2f}")
+    if bare:
+        floor = statistics.median(times["bare"]) * 1000
+        print(f"bare Qt window        {floor:8.1f} ms")
+        print(f"without data / bare   {empty / floor:8.2f}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

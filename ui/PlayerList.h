@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QListView>
+#include <QStringList>
+
+class QStringListModel;
+
+namespace Linksmere {
+
+// The player list: names shown through a model, so that a roster of any size is shown at
+// once, with the few row operations the main window needs.
+class TPlayerListView : public QListView
+{
+    Q_OBJECT
+
+public:
+    explicit TPlayerListView(QWidget* parent = nullptr);
+
+    int count() const;
+    QString Name(int row) const;
+    // The selected row, or -1.
+    int SelectedRow() const;
+    int currentRow() const;
+    void setCurrentRow(int row);
+
+    void SetNames(const QStringList& names);
+    void InsertName(int row, const QString& name);
+    void clear() { SetNames({}); }
+
+Q_SIGNALS:
+    void itemSelectionChanged();
+
+private:
+    QStringListModel* Names;
+};
+
+} // namespace Linksmere
