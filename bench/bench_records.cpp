@@ -146,18 +146,35 @@ void Switch(const Data::ProfileFile& players, const Data::CourseList& courses, c
     benchmark::DoNotOptimize(index.ComputeHandicap(table));
 }
 
+// What the main window holds while it runs: the players' file, and the course list loaded.
+struct OpenFiles
+{
+    explicit OpenFiles(const Roster& roster) : Players(roster.Players), CourseFile(roster.Courses)
+    {
+        Data::LoadCourseList(CourseFile, Courses);
+    }
+    Data::ProfileFile Players;
+    Data::ProfileFile CourseFile;
+    Data::CourseList Courses;
+    Core::HandicapIndex Index;
+};
+
+// The i-th round of a stream of writes spread over the roster.
+void WriteSomeRound(Data::ProfileFile& players, const Roster& roster, int i)
+{
+    Data::WriteRound(players, PlayerName((i * 31) % roster.Count), 1 + i % Core::SlotCount,
+                     QStringLiteral("2026-12-%1").arg(10 + i % 20), 70 + i % 40,
+                     CourseName(i % CourseCount));
+}
+
 void BM_PlayerSwitch(benchmark::State& state)
 {
     Roster& roster = RosterOf(static_cast<int>(state.range(0)));
-    const Data::ProfileFile players(roster.Players);
-    const Data::ProfileFile courseFile(roster.Courses);
-    Data::CourseList courses;
-    Data::LoadCourseList(courseFile, courses);
-    Core::HandicapIndex index;
-    players.ListSections(); // parsed once, as the window does at start-up
+    OpenFiles open(roster);
+    open.Players.ListSections(); // parsed once, as the window does at start-up
     int i = 0;
     for (auto _ : state) {
-        Switch(players, courses, PlayerName(i), index);
+        Switch(open.Players, open.Courses, PlayerName(i), open.Index);
         i = (i + 7919) % roster.Count;
     }
 }
@@ -207,12 +224,8 @@ void BM_WriteRound(benchmark::State& state)
     Roster& roster = RosterOf(static_cast<int>(state.range(0)));
     Data::ProfileFile players(roster.Players);
     int i = 0;
-    for (auto _ : state) {
-        Data::WriteRound(players, PlayerName((i * 31) % roster.Count), 1 + i % Core::SlotCount,
-                         QStringLiteral("2026-12-%1").arg(10 + i % 20), 70 + i % 40,
-                         CourseName(i % CourseCount));
-        ++i;
-    }
+    for (auto _ : state)
+        WriteSomeRound(players, roster, i++);
     AgeFile(roster.Players);
 }
 BENCHMARK(BM_WriteRound)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -275,19 +288,13 @@ BENCHMARK(BM_ReadAndScan)->Arg(10000)->Unit(benchmark::kMillisecond);
 void BM_SwitchAfterWrite(benchmark::State& state)
 {
     Roster& roster = RosterOf(static_cast<int>(state.range(0)));
-    Data::ProfileFile players(roster.Players);
-    const Data::ProfileFile courseFile(roster.Courses);
-    Data::CourseList courses;
-    Data::LoadCourseList(courseFile, courses);
-    Core::HandicapIndex index;
+    OpenFiles open(roster);
     int i = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Data::WriteRound(players, PlayerName((i * 31) % roster.Count), 1 + i % Core::SlotCount,
-                         QStringLiteral("2026-12-%1").arg(10 + i % 20), 70 + i % 40,
-                         CourseName(i % CourseCount));
+        WriteSomeRound(open.Players, roster, i);
         state.ResumeTiming();
-        Switch(players, courses, PlayerName(i), index);
+        Switch(open.Players, open.Courses, PlayerName(i), open.Index);
         i = (i + 7919) % roster.Count;
     }
     AgeFile(roster.Players);
@@ -298,17 +305,13 @@ BENCHMARK(BM_SwitchAfterWrite)->Arg(10000)->Unit(benchmark::kMicrosecond);
 void BM_NewRoundCycle(benchmark::State& state)
 {
     Roster& roster = RosterOf(static_cast<int>(state.range(0)));
-    Data::ProfileFile players(roster.Players);
-    const Data::ProfileFile courseFile(roster.Courses);
-    Data::CourseList courses;
-    Data::LoadCourseList(courseFile, courses);
-    Core::HandicapIndex index;
+    OpenFiles open(roster);
     int i = 0;
     for (auto _ : state) {
         const QString name = PlayerName((i * 31) % roster.Count);
-        Data::AddRound(players, name, QStringLiteral("2026-12-%1").arg(10 + i % 20), 70 + i % 40,
-                       CourseName(i % CourseCount));
-        Switch(players, courses, name, index);
+        Data::AddRound(open.Players, name, QStringLiteral("2026-12-%1").arg(10 + i % 20),
+                       70 + i % 40, CourseName(i % CourseCount));
+        Switch(open.Players, open.Courses, name, open.Index);
         ++i;
     }
     AgeFile(roster.Players);
