@@ -51,15 +51,6 @@ bool SameName(const QString& a, const QString& b)
     return NameCollator().compare(a, b) == 0;
 }
 
-void CourseList::Sort()
-{
-    const QCollator& collator = NameCollator();
-    std::stable_sort(Entries.begin(), Entries.end(),
-                     [&](const CourseEntry& a, const CourseEntry& b) {
-                         return collator.compare(a.Name, b.Name) < 0;
-                     });
-}
-
 int CourseList::FindCourse(const QString& name) const
 {
     // The list is sorted by the same collation, so the first equal name is found by halving.

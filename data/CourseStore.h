@@ -41,7 +41,6 @@ public:
 
     void Clear() { Entries.clear(); }
     void Append(CourseEntry entry) { Entries.append(std::move(entry)); }
-    void Sort();
 
 private:
     QList<CourseEntry> Entries;

@@ -212,7 +212,6 @@ TCourseForm::~TCourseForm()
 
 void TCourseForm::FormCreate()
 {
-    Courses.Clear();
     CoursesIni = std::make_unique<Data::ProfileFile>(MainForm->CoursesPath);
     if (MainForm->SettingsIni)
         ReadColumnWidths(*MainForm->SettingsIni, *CourseGrid, ColumnSection,

@@ -217,9 +217,6 @@ void TMainForm::FormCreate()
             RoundGrid->setItem(row, column, item);
         }
     }
-    const int designWidths[] = {65, 62, 50, 41, 42, 64};
-    for (int column = 0; column < GridColumns; ++column)
-        RoundGrid->setColumnWidth(column, designWidths[column]);
     ReadColumnWidths(
         *SettingsIni, *RoundGrid, RoundColumnSection,
         {DateColumn, CourseColumn, ScoreColumn, SlopeColumn, RatingColumn, DiffColumn});
@@ -378,9 +375,7 @@ void TMainForm::UpdateButtons(int row)
         PlayerListBox->setFocus(Qt::OtherFocusReason);
     DeletePlayerButton->setEnabled(playerSelected);
     NewRoundButton->setEnabled(playerSelected);
-    const QTableWidgetItem* date =
-        row >= 0 && row < RoundGrid->rowCount() ? RoundGrid->item(row, 0) : nullptr;
-    DeleteRoundButton->setEnabled(date && !date->text().isEmpty());
+    DeleteRoundButton->setEnabled(row >= 0 && row < GridRows && Rounds.Row(row).HasRound());
 }
 
 void TMainForm::ClearRounds()
@@ -398,7 +393,6 @@ void TMainForm::ShowRounds()
                                                  &round.SlopeText, &round.DiffText};
         for (int column = 0; column < GridColumns; ++column)
             RoundGrid->item(row, column)->setText(QString::fromStdString(*texts[column]));
-        RoundGrid->item(row, 0)->setData(Qt::UserRole, round.Slot);
     }
 }
 
@@ -426,9 +420,11 @@ ReportContent TMainForm::CurrentReport() const
     ReportContent content;
     content.PlayerName = PlayerLabel->text();
     content.Handicap = Index.Handicap;
-    for (int row = 0; row < GridRows; ++row) {
-        auto text = [&](int column) { return RoundGrid->item(row, column)->text(); };
-        content.Rows.append(ReportRow{text(0), text(2), text(1), text(3), text(4)});
+    for (const Core::RoundRow& round : Rounds.AllRows()) {
+        auto text = [](const std::string& value) { return QString::fromStdString(value); };
+        content.Rows.append(ReportRow{text(round.DateText), text(round.ScoreText),
+                                      text(round.CourseName), text(round.RatingText),
+                                      text(round.SlopeText)});
     }
     return content;
 }

@@ -39,14 +39,14 @@ public:
 
     // Shows the player selected in the list unless that player is already shown.
     void ShowSelectedPlayer();
-    // Enables the player and round buttons; Delete Round is judged by the given table row
-    // (0..19, the grid row below the header).
+    // Enables the player and round buttons; Delete Round is judged by the round in the given
+    // table row (0..19, the grid row below the header).
     void UpdateButtons(int row);
     // Rebuilds the round table of the named player from Players.ini and recomputes the index.
     void LoadRounds(const QString& name);
     // Empties the texts of every table row.
     void ClearRounds();
-    // What the report prints: the player label, the last index and the grid's rows.
+    // What the report prints: the player label, the last index and the table's rows.
     ReportContent CurrentReport() const;
 
     QString PlayersPath;
