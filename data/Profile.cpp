@@ -45,19 +45,16 @@ namespace {
 
 using Detail::FileStamp;
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
+using Core::IsBlank;
 
 // Blanks are spaces and tabs, around names and values alike.
 QStringView TrimBlanks(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
+    while (begin < end && IsBlank(text[begin].unicode()))
         ++begin;
-    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
+    while (end > begin && IsBlank(text[end - 1].unicode()))
         --end;
     return text.sliced(begin, end - begin);
 }

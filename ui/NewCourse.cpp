@@ -14,9 +14,6 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-#include <charconv>
-#include <climits>
-#include <cmath>
 #include <optional>
 #include <string>
 
@@ -28,108 +25,15 @@ namespace {
 
 const QString InvalidNumber = QStringLiteral("Invalid Number enterred");
 
-bool IsBlank(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
-}
-
-bool IsDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
-// Blanks and control characters are what "empty" ignores.
-bool IsEmptyField(const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() > 0x20)
-            return false;
-    }
-    return true;
-}
-
-// The rating as typed: blanks around it, an optional sign, decimal digits with the locale's
-// decimal separator, an optional exponent; no thousands separators. A lone separator is 0.
-// The result is the long double nearest the text, or nothing when the text is not such a
-// number or is out of range.
-std::optional<long double> ParseRating(const QString& text, const QString& separator)
-{
-    qsizetype pos = 0;
-    qsizetype end = text.size();
-    while (pos < end && IsBlank(text[pos]))
-        ++pos;
-    while (end > pos && IsBlank(text[end - 1]))
-        --end;
-
-    bool negative = false;
-    bool hasSign = false;
-    if (pos < end && (text[pos] == QLatin1Char('+') || text[pos] == QLatin1Char('-'))) {
-        negative = text[pos] == QLatin1Char('-');
-        hasSign = true;
-        ++pos;
-    }
-    std::string whole;
-    while (pos < end && IsDigit(text[pos]))
-        whole += static_cast<char>(text[pos++].unicode());
-    bool hasSeparator = false;
-    std::string fraction;
-    if (!separator.isEmpty() && QStringView(text).sliced(pos, end - pos).startsWith(separator)) {
-        hasSeparator = true;
-        pos += separator.size();
-        while (pos < end && IsDigit(text[pos]))
-            fraction += static_cast<char>(text[pos++].unicode());
-    }
-    if (whole.empty() && fraction.empty()) {
-        if (hasSeparator && !hasSign && pos == end)
-            return 0.0L;
-        return std::nullopt;
-    }
-    // Rebuilt in the form from_chars reads, whatever the locale's separator.
-    // Appended piece by piece: GCC 12 warns (-Wrestrict) about "-" + std::string(...).
-    std::string number;
-    if (negative)
-        number += '-';
-    number += whole.empty() ? std::string(1, '0') : whole;
-    if (!fraction.empty())
-        number += "." + fraction;
-    if (pos < end && (text[pos] == QLatin1Char('e') || text[pos] == QLatin1Char('E'))) {
-        ++pos;
-        std::string exponent;
-        if (pos < end && (text[pos] == QLatin1Char('+') || text[pos] == QLatin1Char('-'))) {
-            if (text[pos] == QLatin1Char('-'))
-                exponent += '-';
-            ++pos;
-        }
-        const std::size_t signLength = exponent.size();
-        while (pos < end && IsDigit(text[pos]))
-            exponent += static_cast<char>(text[pos++].unicode());
-        if (exponent.size() == signLength)
-            return std::nullopt;
-        number += "e" + exponent;
-    }
-    if (pos != end)
-        return std::nullopt;
-
-    long double value = 0;
-    const auto [stop, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (error != std::errc() || stop != number.data() + number.size())
-        return std::nullopt;
-    return value;
-}
-
-// The rating in tenths: the value times ten in long double, rounded to the nearest integer
-// with halves to even, so a typed second decimal of 5 is an exact half (72.25 gives 722).
+// The rating typed, in tenths, read with the locale's decimal separator.
 std::optional<int> RatingToTenths(const QString& text)
 {
-    const std::optional<long double> value = ParseRating(text, QLocale().decimalPoint());
-    if (!value)
-        return std::nullopt;
-    const long double tenths = std::nearbyintl(*value * 10.0L);
-    // A rating that cannot be held is refused rather than wrapped to some other number.
-    if (!(tenths >= static_cast<long double>(INT_MIN) &&
-          tenths <= static_cast<long double>(INT_MAX)))
-        return std::nullopt;
-    return static_cast<int>(tenths);
+    return Core::ParseTenths(text.toStdString(), QLocale().decimalPoint().toStdString());
+}
+
+bool IsEmptyField(const QString& text)
+{
+    return Core::IsBlankText(text.toStdString());
 }
 
 QLabel* AddLabel(QWidget* parent, const char* name, const QString& text, int left, int top)

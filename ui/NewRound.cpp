@@ -5,6 +5,7 @@
 #include "Course.h"
 #include "FormLook.h"
 #include "ScoreSpinEdit.h"
+#include "core/Numbers.h"
 #include "data/CourseStore.h"
 #include "data/Profile.h"
 
@@ -116,12 +117,6 @@ private:
         lineEdit()->setSelection(end, start - end);
     }
 };
-
-// Blanks and control characters at both ends do not make a course name.
-bool IsBlankText(const QString& text)
-{
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0x20; });
-}
 
 } // namespace
 
@@ -235,7 +230,8 @@ bool TNewRoundForm::TakeRoundDate()
 void TNewRoundForm::ValidateEntry()
 {
     OKButton->setEnabled(false);
-    if (IsBlankText(CourseList->currentText()))
+    // Blanks and control characters alone do not make a course name.
+    if (Core::IsBlankText(CourseList->currentText().toStdString()))
         return;
     TakeRoundDate();
     OKButton->setEnabled(true);

@@ -74,36 +74,11 @@ void TestNewCourse::RatingConversion_data()
     QTest::addColumn<bool>("valid");
     QTest::addColumn<int>("tenths");
 
-    // A second decimal of 5 is an exact half once multiplied in extended precision.
-    QTest::newRow("72.35 rounds half to even up") << "72.35" << true << 724;
+    // The parser's own table of cases is a core test; these show the form applying it.
     QTest::newRow("72.25 rounds half to even down") << "72.25" << true << 722;
-    QTest::newRow("72.05 rounds half to even down") << "72.05" << true << 720;
-    QTest::newRow("71.5") << "71.5" << true << 715;
     QTest::newRow("blanks around") << " 72.0 " << true << 720;
-    QTest::newRow("tab before") << "\t68.9" << true << 689;
-    QTest::newRow("plus sign") << "+72" << true << 720;
-    QTest::newRow("minus sign") << "-7.2" << true << -72;
-    QTest::newRow("no fraction digits") << "72." << true << 720;
-    QTest::newRow("no whole digits") << ".5" << true << 5;
-    QTest::newRow("lone separator is zero") << "." << true << 0;
-    QTest::newRow("exponent") << "7.2e1" << true << 720;
-    QTest::newRow("capital exponent with sign") << "720E-1" << true << 720;
-    QTest::newRow("exponent plus") << "0.72e+2" << true << 720;
-
     QTest::newRow("letters") << "abc" << false << 0;
-    QTest::newRow("trailing letter") << "72x" << false << 0;
-    QTest::newRow("exponent without digits") << "1e" << false << 0;
-    QTest::newRow("exponent sign without digits") << "1e+" << false << 0;
-    QTest::newRow("sign alone") << "-" << false << 0;
-    QTest::newRow("signed lone separator") << "-." << false << 0;
-    QTest::newRow("thousands separator") << "1,000" << false << 0;
-    QTest::newRow("blank inside") << "7 2" << false << 0;
-    QTest::newRow("two separators") << "7.2.1" << false << 0;
-    QTest::newRow("hex") << "0x48" << false << 0;
-    QTest::newRow("infinity") << "inf" << false << 0;
-    QTest::newRow("not a number") << "nan" << false << 0;
     QTest::newRow("too large to hold") << "1e300" << false << 0;
-    QTest::newRow("out of range") << "1e99999" << false << 0;
 }
 
 void TestNewCourse::RatingConversion()
