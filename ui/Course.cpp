@@ -6,6 +6,7 @@
 #include "NewCourse.h"
 #include "StringGrid.h"
 #include "core/Numbers.h"
+#include "data/LayoutSettings.h"
 #include "data/Profile.h"
 
 #include <QHeaderView>
@@ -26,10 +27,9 @@ TCourseForm* CourseForm = nullptr;
 
 namespace {
 
-const QString ColumnSection = QStringLiteral("CourseColumn");
-constexpr ColumnSetting NameColumn{"Name", 0, 242};
-constexpr ColumnSetting RatingColumn{"Rating", 1, 64};
-constexpr ColumnSetting SlopeColumn{"Slope", 2, 64};
+constexpr int NameColumn = Data::CourseColumn::Name;
+constexpr int RatingColumn = Data::CourseColumn::Rating;
+constexpr int SlopeColumn = Data::CourseColumn::Slope;
 
 void SetCell(QTableWidget& grid, int row, int column, const QString& text)
 {
@@ -44,10 +44,9 @@ void SetCell(QTableWidget& grid, int row, int column, const QString& text)
 
 void WriteHeaders(QTableWidget& grid)
 {
-    grid.setHorizontalHeaderItem(NameColumn.Column, new QTableWidgetItem(QStringLiteral("Name")));
-    grid.setHorizontalHeaderItem(SlopeColumn.Column, new QTableWidgetItem(QStringLiteral("Slope")));
-    grid.setHorizontalHeaderItem(RatingColumn.Column,
-                                 new QTableWidgetItem(QStringLiteral("Rating")));
+    grid.setHorizontalHeaderItem(NameColumn, new QTableWidgetItem(QStringLiteral("Name")));
+    grid.setHorizontalHeaderItem(SlopeColumn, new QTableWidgetItem(QStringLiteral("Slope")));
+    grid.setHorizontalHeaderItem(RatingColumn, new QTableWidgetItem(QStringLiteral("Rating")));
 }
 
 } // namespace
@@ -164,9 +163,9 @@ TCourseForm::TCourseForm(QWidget* parent)
     CourseGrid->setObjectName(QStringLiteral("CourseGrid"));
     CourseGrid->setGeometry(16, 16, 389, 209);
     CourseGrid->setAccessibleName(QStringLiteral("Courses"));
-    CourseGrid->setColumnCount(3);
+    CourseGrid->setColumnCount(Data::CourseColumn::Count);
     WriteHeaders(*CourseGrid);
-    AddColumnChooser(*CourseGrid, {NameColumn, RatingColumn, SlopeColumn});
+    AddColumnChooser(*CourseGrid, Data::CourseGridLayout().Columns);
     // The design state: the header row and one empty row, which is current.
     CourseGrid->SetGridRowCount(2);
     CourseGrid->SetGridRow(1);
@@ -214,8 +213,8 @@ void TCourseForm::FormCreate()
 {
     CoursesIni = std::make_unique<Data::ProfileFile>(MainForm->CoursesPath);
     if (MainForm->SettingsIni)
-        ReadColumnWidths(*MainForm->SettingsIni, *CourseGrid, ColumnSection,
-                         {NameColumn, SlopeColumn, RatingColumn});
+        ApplyColumnWidths(*CourseGrid,
+                          Data::ReadColumnWidths(*MainForm->SettingsIni, Data::CourseGridLayout()));
     LoadCourses();
     // An existing file that cannot be read would otherwise show as an empty course list.
     if (const QString problem = CoursesIni->ReadProblem(); !problem.isEmpty())
@@ -226,8 +225,8 @@ void TCourseForm::FormDestroy()
 {
     // The main window is destroyed after this one, so its settings file is still open.
     if (MainForm && MainForm->SettingsIni)
-        WriteColumnWidths(*MainForm->SettingsIni, *CourseGrid, ColumnSection,
-                          {NameColumn, SlopeColumn, RatingColumn});
+        Data::WriteColumnWidths(*MainForm->SettingsIni, Data::CourseGridLayout(),
+                                ColumnWidths(*CourseGrid));
 }
 
 void TCourseForm::LoadCourses()
@@ -249,9 +248,9 @@ void TCourseForm::FillGrid()
     const std::string separator = QLocale().decimalPoint().toStdString();
     for (int i = 0; i < count; ++i) {
         const Data::CourseEntry& course = Courses.At(i);
-        SetCell(*CourseGrid, i, NameColumn.Column, course.Name);
-        SetCell(*CourseGrid, i, SlopeColumn.Column, QString::number(course.Slope()));
-        SetCell(*CourseGrid, i, RatingColumn.Column,
+        SetCell(*CourseGrid, i, NameColumn, course.Name);
+        SetCell(*CourseGrid, i, SlopeColumn, QString::number(course.Slope()));
+        SetCell(*CourseGrid, i, RatingColumn,
                 QString::fromStdString(
                     Core::FormatOneDecimal(course.RatingTenths() / 10.0L, separator)));
     }
@@ -275,7 +274,7 @@ void TCourseForm::OKButtonClick()
         Boxes::Beep();
         return;
     }
-    const QTableWidgetItem* name = CourseGrid->item(row - 1, NameColumn.Column);
+    const QTableWidgetItem* name = CourseGrid->item(row - 1, NameColumn);
     SelectedCourse = name ? name->text() : QString();
     accept();
 }
@@ -302,7 +301,7 @@ void TCourseForm::DeleteButtonClick()
         const int row = CourseGrid->GridRow();
         if (row <= 0)
             return;
-        const QTableWidgetItem* name = CourseGrid->item(row - 1, NameColumn.Column);
+        const QTableWidgetItem* name = CourseGrid->item(row - 1, NameColumn);
         SelectedCourse = name ? name->text() : QString();
         Data::EraseCourse(*CoursesIni, SelectedCourse);
         ResetGrid();

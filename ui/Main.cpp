@@ -9,6 +9,7 @@
 #include "ScoreSpinEdit.h"
 #include "StringGrid.h"
 #include "data/CourseStore.h"
+#include "data/LayoutSettings.h"
 #include "data/PlayerFile.h"
 #include "data/Profile.h"
 
@@ -38,17 +39,7 @@ namespace {
 QString DataDirectoryOverride;
 
 constexpr int GridRows = Core::SlotCount;
-constexpr int GridColumns = 6;
-
-const QString RoundColumnSection = QStringLiteral("RoundColumn");
-
-const ColumnSetting DateColumn{"Date", 0, 70};
-const ColumnSetting CourseColumn{"Course", 1, 125};
-const ColumnSetting ScoreColumn{"Score", 2, 34};
-const ColumnSetting RatingColumn{"Rating", 3, 38};
-const ColumnSetting SlopeColumn{"Slope", 4, 34};
-// Hidden by default; shown from the header's menu at this width.
-const ColumnSetting DiffColumn{"HandDif", 5, 0, 40};
+constexpr int GridColumns = Data::RoundColumn::Count;
 
 const QString MissingCourseText = QStringLiteral(
     "The Current Player has a round that refers to a course that doesn't exist (%1).\n\n"
@@ -179,8 +170,7 @@ void TMainForm::CreateControls()
     PlayerListBox->setFocus();
 
     PlayerListBox->installEventFilter(this);
-    AddColumnChooser(
-        *RoundGrid, {DateColumn, CourseColumn, ScoreColumn, RatingColumn, SlopeColumn, DiffColumn});
+    AddColumnChooser(*RoundGrid, Data::RoundGridLayout().Columns);
     connect(PlayerListBox, &TPlayerListView::itemSelectionChanged, this,
             &TMainForm::PlayerListBoxClick);
     connect(PlayerListBox, &TPlayerListView::clicked, this, &TMainForm::PlayerListBoxClick);
@@ -217,9 +207,7 @@ void TMainForm::FormCreate()
             RoundGrid->setItem(row, column, item);
         }
     }
-    ReadColumnWidths(
-        *SettingsIni, *RoundGrid, RoundColumnSection,
-        {DateColumn, CourseColumn, ScoreColumn, SlopeColumn, RatingColumn, DiffColumn});
+    ApplyColumnWidths(*RoundGrid, Data::ReadColumnWidths(*SettingsIni, Data::RoundGridLayout()));
 
     FillPlayerList();
     // An existing file that cannot be read would otherwise show as an empty roster.
@@ -239,9 +227,7 @@ void TMainForm::FormShow()
 void TMainForm::FormDestroy()
 {
     if (SettingsIni)
-        WriteColumnWidths(
-            *SettingsIni, *RoundGrid, RoundColumnSection,
-            {DateColumn, ScoreColumn, SlopeColumn, RatingColumn, CourseColumn, DiffColumn});
+        Data::WriteColumnWidths(*SettingsIni, Data::RoundGridLayout(), ColumnWidths(*RoundGrid));
     PlayersIni.reset();
     SettingsIni.reset();
 }
