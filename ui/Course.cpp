@@ -151,16 +151,10 @@ void CourseGridTable::keyPressEvent(QKeyEvent* event)
 // ---- TCourseForm ----
 
 TCourseForm::TCourseForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : TFixedForm(parent, QStringLiteral("CourseForm"), QStringLiteral("Golf Courses"),
+                 QSize(421, 311))
 {
-    setObjectName(QStringLiteral("CourseForm"));
-    setWindowTitle(QStringLiteral("Golf Courses"));
-    setFont(FormFont());
-    setFixedSize(421, 311);
-
     CourseGrid = new CourseGridTable(this);
-    CourseGrid->setObjectName(QStringLiteral("CourseGrid"));
     CourseGrid->setGeometry(16, 16, 389, 209);
     CourseGrid->setAccessibleName(QStringLiteral("Courses"));
     CourseGrid->setColumnCount(Data::CourseColumn::Count);
@@ -171,17 +165,19 @@ TCourseForm::TCourseForm(QWidget* parent)
     CourseGrid->SetGridRow(1);
 
     NewButton = new QPushButton(QStringLiteral("New..."), this);
-    NewButton->setObjectName(QStringLiteral("NewButton"));
     NewButton->setGeometry(45, 255, 89, 33);
 
     DeleteButton = new QPushButton(QStringLiteral("Del..."), this);
-    DeleteButton->setObjectName(QStringLiteral("DeleteButton"));
     DeleteButton->setGeometry(164, 255, 89, 33);
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setGeometry(282, 256, 89, 33);
     OKButton->setDefault(true);
+
+    NameControls({{CourseGrid, "CourseGrid"},
+                  {NewButton, "NewButton"},
+                  {DeleteButton, "DeleteButton"},
+                  {OKButton, "OKButton"}});
 
     setTabOrder(CourseGrid, NewButton);
     setTabOrder(NewButton, DeleteButton);
@@ -313,19 +309,7 @@ void TCourseForm::showEvent(QShowEvent* event)
 {
     if (!GridFilled)
         FillGrid();
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        CentreOnScreen(*this);
-}
-
-void TCourseForm::keyPressEvent(QKeyEvent* event)
-{
-    // Escape does not close this dialog; only OK or the close box do.
-    if (event->matches(QKeySequence::Cancel)) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    TFixedForm::showEvent(event);
 }
 
 bool TCourseForm::eventFilter(QObject* watched, QEvent* event)
@@ -334,7 +318,7 @@ bool TCourseForm::eventFilter(QObject* watched, QEvent* event)
         event->type() == QEvent::MouseButtonDblClick &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         CourseGridDblClick();
-    return QDialog::eventFilter(watched, event);
+    return TFixedForm::eventFilter(watched, event);
 }
 
 } // namespace Linksmere

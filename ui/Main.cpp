@@ -22,7 +22,6 @@
 #include <QLocale>
 #include <QPaintEvent>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTimer>
@@ -92,7 +91,9 @@ void SetDataDirectory(const QString& directory)
     DataDirectoryOverride = directory;
 }
 
-TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
+TMainForm::TMainForm(QWidget* parent)
+    : TFixedForm(parent, QStringLiteral("MainForm"),
+                 QStringLiteral("Quillmoor Software's Linksmere"), QSize(579, 438))
 {
     CreateControls();
     Boxes::Guarded([this] { FormCreate(); });
@@ -105,13 +106,6 @@ TMainForm::~TMainForm()
 
 void TMainForm::CreateControls()
 {
-    setWindowTitle(QStringLiteral("Quillmoor Software's Linksmere"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
-    setFont(FormFont());
-    setFixedSize(579, 438);
-
     Label1 = MakeLabel(this, QStringLiteral("Players"), 19, 24);
 
     PlayerLabel = new QLabel(QStringLiteral("<No Player>"), this);
@@ -157,6 +151,24 @@ void TMainForm::CreateControls()
     PrintButton = MakeButton(this, QStringLiteral("&Print"), QRect(207, 394, 89, 33));
     NotesButton = MakeButton(this, QStringLiteral("&Notes"), QRect(335, 394, 89, 33));
     ExitButton = MakeButton(this, QStringLiteral("E&xit"), QRect(471, 394, 89, 33));
+
+    NameControls({{Label1, "Label1"},
+                  {PlayerLabel, "PlayerLabel"},
+                  {PlayerListBox, "PlayerListBox"},
+                  {RoundGrid, "RoundGrid"},
+                  {Panel1, "Panel1"},
+                  {InfoLabel1, "InfoLabel1"},
+                  {InfoLabel2, "InfoLabel2"},
+                  {HandicapLabel, "HandicapLabel"},
+                  {NewRoundButton, "NewRoundButton"},
+                  {DeleteRoundButton, "DeleteRoundButton"},
+                  {Panel2, "Panel2"},
+                  {NewPlayerButton, "NewPlayerButton"},
+                  {DeletePlayerButton, "DeletePlayerButton"},
+                  {CourseButton, "CourseButton"},
+                  {PrintButton, "PrintButton"},
+                  {NotesButton, "NotesButton"},
+                  {ExitButton, "ExitButton"}});
 
     setTabOrder(PlayerListBox, RoundGrid);
     setTabOrder(RoundGrid, NewRoundButton);
@@ -230,16 +242,6 @@ void TMainForm::FormDestroy()
         Data::WriteColumnWidths(*SettingsIni, Data::RoundGridLayout(), ColumnWidths(*RoundGrid));
     PlayersIni.reset();
     SettingsIni.reset();
-}
-
-void TMainForm::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    // Restoring a minimized window is no new showing.
-    if (event->spontaneous())
-        return;
-    CentreOnScreen(*this);
-    FormShow();
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)

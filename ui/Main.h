@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FormLook.h"
 #include "core/Handicap.h"
 #include "core/RoundTable.h"
 #include "report/Report.h"
@@ -29,7 +30,7 @@ void SetDataDirectory(const QString& directory);
 
 // The main window: the player list, the selected player's round table and handicap summary,
 // and the buttons that start every other function.
-class TMainForm : public QWidget
+class TMainForm : public TFixedForm<QWidget>
 {
     Q_OBJECT
 
@@ -77,7 +78,6 @@ public:
     QPushButton* ExitButton = nullptr;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -85,7 +85,7 @@ protected:
 private:
     void CreateControls();
     void FormCreate();
-    void FormShow();
+    void FormShow() override;
     void FormDestroy();
 
     void FillPlayerList();

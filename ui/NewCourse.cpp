@@ -7,12 +7,10 @@
 #include "data/CourseStore.h"
 #include "data/Profile.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QShowEvent>
 
 #include <optional>
 #include <string>
@@ -36,17 +34,9 @@ bool IsEmptyField(const QString& text)
     return Core::IsBlankText(text.toStdString());
 }
 
-QLabel* AddLabel(QWidget* parent, const char* name, const QString& text, int left, int top)
-{
-    QLabel* label = MakeLabel(parent, text, left, top);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
-QLineEdit* AddEdit(QWidget* parent, const char* name, QLabel* label, const QRect& place)
+QLineEdit* AddEdit(QWidget* parent, QLabel* label, const QRect& place)
 {
     auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
     edit->setGeometry(place);
     label->setBuddy(edit);
     return edit;
@@ -55,35 +45,39 @@ QLineEdit* AddEdit(QWidget* parent, const char* name, QLabel* label, const QRect
 } // namespace
 
 TNewCourseForm::TNewCourseForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : TFixedForm(parent, QStringLiteral("NewCourseForm"), QStringLiteral("New Course"),
+                 QSize(381, 162))
 {
-    setObjectName(QStringLiteral("NewCourseForm"));
-    setWindowTitle(QStringLiteral("New Course"));
-    setFont(FormFont());
-    setFixedSize(381, 162);
+    Label1 = MakeLabel(this, QStringLiteral("Course Name"), 25, 16);
+    Label3 = MakeLabel(this, QStringLiteral("Course Rating"), 25, 45);
+    Label2 = MakeLabel(this, QStringLiteral("Course Slope"), 25, 73);
+    Label4 = MakeLabel(this, QStringLiteral("(72.0)"), 184, 45);
+    Label5 = MakeLabel(this, QStringLiteral("(113)"), 184, 73);
 
-    Label1 = AddLabel(this, "Label1", QStringLiteral("Course Name"), 25, 16);
-    Label3 = AddLabel(this, "Label3", QStringLiteral("Course Rating"), 25, 45);
-    Label2 = AddLabel(this, "Label2", QStringLiteral("Course Slope"), 25, 73);
-    Label4 = AddLabel(this, "Label4", QStringLiteral("(72.0)"), 184, 45);
-    Label5 = AddLabel(this, "Label5", QStringLiteral("(113)"), 184, 73);
-
-    NameEdit = AddEdit(this, "NameEdit", Label1, QRect(104, 13, 241, 21));
-    RatingEdit = AddEdit(this, "RatingEdit", Label3, QRect(104, 41, 57, 21));
-    SlopeEdit = AddEdit(this, "SlopeEdit", Label2, QRect(104, 69, 57, 21));
+    NameEdit = AddEdit(this, Label1, QRect(104, 13, 241, 21));
+    RatingEdit = AddEdit(this, Label3, QRect(104, 41, 57, 21));
+    SlopeEdit = AddEdit(this, Label2, QRect(104, 69, 57, 21));
     // The hints name the standard figures; a screen reader reads them with the fields.
     RatingEdit->setAccessibleDescription(Label4->text());
     SlopeEdit->setAccessibleDescription(Label5->text());
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setGeometry(94, 112, 89, 33);
     OKButton->setDefault(true);
 
     CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
     CancelButton->setGeometry(198, 112, 89, 33);
+
+    NameControls({{Label1, "Label1"},
+                  {Label2, "Label2"},
+                  {Label3, "Label3"},
+                  {Label4, "Label4"},
+                  {Label5, "Label5"},
+                  {NameEdit, "NameEdit"},
+                  {RatingEdit, "RatingEdit"},
+                  {SlopeEdit, "SlopeEdit"},
+                  {OKButton, "OKButton"},
+                  {CancelButton, "CancelButton"}});
 
     setTabOrder(NameEdit, RatingEdit);
     setTabOrder(RatingEdit, SlopeEdit);
@@ -100,25 +94,6 @@ TNewCourseForm::~TNewCourseForm()
 {
     if (NewCourseForm == this)
         NewCourseForm = nullptr;
-}
-
-void TNewCourseForm::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (event->spontaneous())
-        return;
-    CentreOnScreen(*this);
-    FormShow();
-}
-
-void TNewCourseForm::keyPressEvent(QKeyEvent* event)
-{
-    // Escape does not close this dialog; Cancel and the close box do.
-    if (event->matches(QKeySequence::Cancel)) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void TNewCourseForm::FormShow()

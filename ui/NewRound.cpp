@@ -12,12 +12,10 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -120,14 +118,10 @@ private:
 
 } // namespace
 
-TNewRoundForm::TNewRoundForm(QWidget* parent) : QDialog(parent)
+TNewRoundForm::TNewRoundForm(QWidget* parent)
+    : TFixedForm(parent, QStringLiteral("NewRoundForm"), QStringLiteral("New Round"),
+                 QSize(347, 170))
 {
-    setWindowTitle(QStringLiteral("New Round"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFont(FormFont());
-    setFixedSize(347, 170);
-
     Label2 = MakeLabel(this, QStringLiteral("Course"), 19, 22);
     Label1 = MakeLabel(this, QStringLiteral("Round Date"), 19, 50);
     Label3 = MakeLabel(this, QStringLiteral("Round Score"), 19, 76);
@@ -159,6 +153,15 @@ TNewRoundForm::TNewRoundForm(QWidget* parent) : QDialog(parent)
     CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
     CancelButton->setGeometry(212, 113, 89, 33);
 
+    NameControls({{Label1, "Label1"},
+                  {Label2, "Label2"},
+                  {Label3, "Label3"},
+                  {CourseList, "CourseList"},
+                  {RoundDate, "RoundDate"},
+                  {ScoreSpinEdit, "ScoreSpinEdit"},
+                  {OKButton, "OKButton"},
+                  {CancelButton, "CancelButton"}});
+
     setTabOrder(CourseList, RoundDate);
     setTabOrder(RoundDate, ScoreSpinEdit);
     setTabOrder(ScoreSpinEdit, OKButton);
@@ -170,25 +173,6 @@ TNewRoundForm::TNewRoundForm(QWidget* parent) : QDialog(parent)
 }
 
 TNewRoundForm::~TNewRoundForm() = default;
-
-void TNewRoundForm::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (event->spontaneous())
-        return;
-    CentreOnScreen(*this);
-    FormShow();
-}
-
-void TNewRoundForm::keyPressEvent(QKeyEvent* event)
-{
-    // Escape does not close the dialog; Cancel and the close box do.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
 
 void TNewRoundForm::FormShow()
 {
