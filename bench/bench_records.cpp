@@ -6,6 +6,7 @@
 #include "data/CourseStore.h"
 #include "data/PlayerFile.h"
 #include "data/Profile.h"
+#include "data/RoundsCsv.h"
 
 #include <benchmark/benchmark.h>
 
@@ -381,6 +382,20 @@ void BM_ReplaceFileOnce(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_ReplaceFileOnce)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Export Rounds as CSV: every player's rounds with both differentials and both indexes after
+// each round, from one snapshot of the file.
+void BM_ExportRounds(benchmark::State& state)
+{
+    Roster& roster = RosterOf(static_cast<int>(state.range(0)));
+    const Data::ProfileFile players(roster.Players);
+    const Data::ProfileFile courseFile(roster.Courses);
+    Data::CourseList courses;
+    Data::LoadCourseList(courseFile, courses);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Data::RoundsCsv(players, courses));
+}
+BENCHMARK(BM_ExportRounds)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Collects each benchmark's time so the targets can be checked as ratios of one run.
 class RatioReporter : public benchmark::ConsoleReporter

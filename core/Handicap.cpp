@@ -34,6 +34,23 @@ double IndexFromAverage(double average)
     return static_cast<double>(cut) / 10.0;
 }
 
+std::optional<UsgaFigures> UsgaIndex(std::vector<std::int64_t> differentials)
+{
+    const int used = DifferentialsUsed(static_cast<int>(differentials.size()));
+    if (used == 0)
+        return std::nullopt;
+
+    std::sort(differentials.begin(), differentials.end(),
+              [](std::int64_t a, std::int64_t b) { return CompareDifferentials(a, b) < 0; });
+    // Twelve differentials of the largest scores still fit 64 bits many times over.
+    std::int64_t sum = 0;
+    for (int i = 0; i < used; ++i)
+        sum += differentials[static_cast<std::size_t>(i)];
+
+    const double average = static_cast<double>(sum) / 10.0 / used;
+    return UsgaFigures{used, average, IndexFromAverage(average)};
+}
+
 HandicapSummary HandicapIndex::ComputeHandicap(const RoundTable& table,
                                                std::string_view decimalSeparator)
 {
@@ -49,30 +66,20 @@ HandicapSummary HandicapIndex::ComputeHandicap(const RoundTable& table,
             differentials.push_back(row.Differential);
     }
 
-    const int used = DifferentialsUsed(static_cast<int>(differentials.size()));
-    if (used == 0) {
+    const std::optional<UsgaFigures> figures = UsgaIndex(std::move(differentials));
+    if (!figures) {
         summary.HandicapText = "Not enough rounds (5 minimum)";
         return summary;
     }
+    Handicap = figures->Index;
 
-    std::sort(differentials.begin(), differentials.end(),
-              [](std::int64_t a, std::int64_t b) { return CompareDifferentials(a, b) < 0; });
-    // Twelve differentials of the largest scores still fit 64 bits many times over.
-    std::int64_t sum = 0;
-    for (int i = 0; i < used; ++i)
-        sum += differentials[static_cast<std::size_t>(i)];
-
-    const double average = static_cast<double>(sum) / 10.0 / used;
-    const double index = IndexFromAverage(average);
-    Handicap = index;
-
-    summary.InfoText1 = "Number of Scores Used: " + std::to_string(used);
-    summary.InfoText2 = "Average: " + FormatOneDecimal(average, decimalSeparator);
-    summary.HandicapText = "USGA Handicap: " + FormatOneDecimal(index, decimalSeparator);
+    summary.InfoText1 = "Number of Scores Used: " + std::to_string(figures->Used);
+    summary.InfoText2 = "Average: " + FormatOneDecimal(figures->Average, decimalSeparator);
+    summary.HandicapText = "USGA Handicap: " + FormatOneDecimal(figures->Index, decimalSeparator);
     summary.Computed = true;
-    summary.Used = used;
-    summary.Average = average;
-    summary.Index = index;
+    summary.Used = figures->Used;
+    summary.Average = figures->Average;
+    summary.Index = figures->Index;
     return summary;
 }
 

@@ -3,8 +3,10 @@
 #include "RoundTable.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Linksmere::Core {
 
@@ -16,6 +18,17 @@ int DifferentialsUsed(int rounds);
 
 // 96 percent of the average, cut toward zero after the tenths.
 double IndexFromAverage(double average);
+
+struct UsgaFigures
+{
+    int Used = 0;
+    double Average = 0.0;
+    double Index = 0.0;
+};
+
+// The pre-2020 USGA index from a player's differentials in tenths (any order); empty with
+// fewer than five.
+std::optional<UsgaFigures> UsgaIndex(std::vector<std::int64_t> differentials);
 
 struct HandicapSummary
 {

@@ -64,27 +64,29 @@ QString Fold(QStringView name)
     return TrimBlanks(name).toString().toCaseFolded();
 }
 
-// A hash of the name as Fold gives it, for the section index. Most names are ASCII, whose
-// folding needs no new string; any other name is folded in full.
+// FNV-1a over UTF-16 units, ASCII letters folded on the way.
+class FoldingHash
+{
+public:
+    void Add(char16_t unit)
+    {
+        if (unit >= u'A' && unit <= u'Z')
+            unit = static_cast<char16_t>(unit + 32);
+        Value = (Value ^ unit) * 1099511628211ull;
+    }
+    quint64 Value = 14695981039346656037ull;
+};
+
+// A hash of the name as Fold gives it, for the section and key lookups. Most names are
+// ASCII, whose folding needs no new string; any other name is folded in full first.
 quint64 FoldedHash(const QString& name)
 {
-    quint64 h = 14695981039346656037ull;
-    const auto mix = [&h](char16_t unit) {
-        h ^= unit;
-        h *= 1099511628211ull;
-    };
+    FoldingHash h;
     const bool ascii =
         std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    if (ascii) {
-        for (QChar c : name) {
-            const char16_t u = c.unicode();
-            mix(u >= u'A' && u <= u'Z' ? static_cast<char16_t>(u + 32) : u);
-        }
-    } else {
-        for (QChar c : name.toCaseFolded())
-            mix(c.unicode());
-    }
-    return h;
+    for (QChar c : ascii ? name : name.toCaseFolded())
+        h.Add(c.unicode());
+    return h.Value;
 }
 
 struct Span
@@ -191,9 +193,17 @@ struct ProfileFile::Cache
     // another section leaves them as they are.
     struct Entry
     {
-        QString FoldedKey;
+        quint64 KeyHash = 0; // FoldedHash of the key
+        Span Key;
         Line Where;
         Span Value;
+    };
+    // A key as lookups compare it: folded, and its hash.
+    struct FoldedKey
+    {
+        explicit FoldedKey(QStringView key) : Text(Fold(key)), Hash(FoldedHash(Text)) {}
+        QString Text;
+        quint64 Hash;
     };
     struct Section
     {
@@ -206,8 +216,9 @@ struct ProfileFile::Cache
                 Folded = Name.toCaseFolded();
             return Folded;
         }
-        // Parsed on first use, dropped when the section's text changes.
-        mutable std::optional<std::vector<Entry>> Entries;
+        // Parsed on first use, dropped when the section's text changes; shared between
+        // copies of the cache, so that a write does not copy them all.
+        mutable std::shared_ptr<const std::vector<Entry>> Entries;
     };
     // A replacement of [Begin, End) of the text.
     struct Change
@@ -253,6 +264,22 @@ struct ProfileFile::Cache
         return LineAt(Work.constData(), Work.size(), Sections[s].Start).Next;
     }
     const std::vector<Entry>& EntriesOf(std::size_t s) const;
+    bool KeyIs(std::size_t s, const Entry& e, const FoldedKey& key) const
+    {
+        const qsizetype base = Sections[s].Start;
+        return e.KeyHash == key.Hash &&
+               Decode(Span{base + e.Key.Begin, base + e.Key.End}).toCaseFolded() == key.Text;
+    }
+    // The first entry of the key in the section, or nothing.
+    const Entry* FindEntry(std::size_t s, const FoldedKey& key) const
+    {
+        for (const Entry& e : EntriesOf(s)) {
+            if (KeyIs(s, e, key))
+                return &e;
+        }
+        return nullptr;
+    }
+    quint64 HashOfKey(Span key) const;
     QString Decode(Span s) const
     {
         return DecodeWorking(Work.constData() + s.Begin, s.End - s.Begin, Enc);
@@ -319,6 +346,20 @@ int ProfileFile::Cache::Find(const QString& folded) const
     return -1;
 }
 
+quint64 ProfileFile::Cache::HashOfKey(Span key) const
+{
+    // ASCII keys (all the program writes) are hashed from the bytes, as FoldedHash would.
+    const char* data = Work.constData();
+    const bool ascii = std::all_of(data + key.Begin, data + key.End,
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii || Enc == Encoding::Utf16LeBom || Enc == Encoding::Utf16BeBom)
+        return FoldedHash(Decode(key));
+    FoldingHash h;
+    for (qsizetype i = key.Begin; i < key.End; ++i)
+        h.Add(static_cast<char16_t>(data[i]));
+    return h.Value;
+}
+
 const std::vector<ProfileFile::Cache::Entry>& ProfileFile::Cache::EntriesOf(std::size_t s) const
 {
     const Section& sec = Sections[s];
@@ -339,8 +380,10 @@ const std::vector<ProfileFile::Cache::Entry>& ProfileFile::Cache::EntriesOf(std:
             if (eq) {
                 const qsizetype at = static_cast<const char*>(eq) - data;
                 const Span value = TrimSpan(data, CutAtNul(data, Span{at + 1, line.End}));
+                const Span key = TrimSpan(data, CutAtNul(data, Span{p, at}));
                 Entry e;
-                e.FoldedKey = Decode(TrimSpan(data, CutAtNul(data, Span{p, at}))).toCaseFolded();
+                e.KeyHash = HashOfKey(key);
+                e.Key = Span{key.Begin - base, key.End - base};
                 e.Where = Line{line.Start - base, line.End - base, line.Next - base};
                 e.Value = Span{value.Begin - base, value.End - base};
                 entries.push_back(std::move(e));
@@ -348,7 +391,7 @@ const std::vector<ProfileFile::Cache::Entry>& ProfileFile::Cache::EntriesOf(std:
         }
         pos = line.Next;
     }
-    sec.Entries = std::move(entries);
+    sec.Entries = std::make_shared<const std::vector<Entry>>(std::move(entries));
     return *sec.Entries;
 }
 
@@ -506,14 +549,11 @@ QString ProfileFile::GetText(const QString& section, const QString& key,
     if (s < 0)
         return defaultText;
     const auto index = static_cast<std::size_t>(s);
-    const QString foldedKey = Fold(key);
-    for (const Cache::Entry& e : c.EntriesOf(index)) {
-        if (e.FoldedKey == foldedKey) {
-            const qsizetype base = c.Sections[index].Start;
-            return c.Decode(Span{base + e.Value.Begin, base + e.Value.End});
-        }
-    }
-    return defaultText;
+    const Cache::Entry* e = c.FindEntry(index, Cache::FoldedKey(key));
+    if (!e)
+        return defaultText;
+    const qsizetype base = c.Sections[index].Start;
+    return c.Decode(Span{base + e->Value.Begin, base + e->Value.End});
 }
 
 int ProfileFile::GetNumber(const QString& section, const QString& key, int defaultValue) const
@@ -606,19 +646,16 @@ private:
             return;
         }
         const auto s = static_cast<std::size_t>(found);
-        const QString foldedKey = Fold(key);
         const qsizetype base = Text.Sections[s].Start;
-        const std::vector<Cache::Entry>& entries = Text.EntriesOf(s);
-        for (const Cache::Entry& e : entries) {
-            if (e.FoldedKey == foldedKey) {
-                const QByteArray valueBytes = Encode(value);
-                const qsizetype begin = base + e.Value.Begin;
-                const qsizetype end = base + e.Value.End;
-                if (QByteArrayView(Text.Work).sliced(begin, end - begin) != valueBytes)
-                    Splice({Change{begin, end, valueBytes}});
-                return;
-            }
+        if (const Cache::Entry* e = Text.FindEntry(s, Cache::FoldedKey(key))) {
+            const QByteArray valueBytes = Encode(value);
+            const qsizetype begin = base + e->Value.Begin;
+            const qsizetype end = base + e->Value.End;
+            if (QByteArrayView(Text.Work).sliced(begin, end - begin) != valueBytes)
+                Splice({Change{begin, end, valueBytes}});
+            return;
         }
+        const std::vector<Cache::Entry>& entries = Text.EntriesOf(s);
         // A new key follows the last key of its section.
         qsizetype at = entries.empty() ? Text.BodyOf(s) : base + entries.back().Where.Next;
         if (at == Text.Work.size()) {
@@ -634,12 +671,12 @@ private:
         if (found < 0)
             return;
         const auto s = static_cast<std::size_t>(found);
-        const QString foldedKey = Fold(key);
+        const Cache::FoldedKey foldedKey(key);
         const qsizetype base = Text.Sections[s].Start;
         // Every entry of the key in the section goes, so no older duplicate shows up.
         std::vector<Change> removals;
         for (const Cache::Entry& e : Text.EntriesOf(s)) {
-            if (e.FoldedKey == foldedKey)
+            if (Text.KeyIs(s, e, foldedKey))
                 removals.push_back(Change{base + e.Where.Start, base + e.Where.Next, {}});
         }
         if (!removals.empty())

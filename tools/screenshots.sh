@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the README's screenshots again: builds the program, starts it on a virtual X display
 # under a window manager with the players and courses of tests/data/fixtures/screenshots,
-# and photographs the main window and the report preview into docs/screenshots/.
+# and photographs the main window, the report preview and the Handicap Trend window of the
+# first player into docs/screenshots/.
 # The report shows the date and time it was made.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -56,8 +57,15 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   report="$(window "Linksmere Report")"
   settle
   import -window "$report" -frame "$SHOTS_OUT/report.png"
+
+  # Ctrl+T in the main window, for the player it shows.
+  xdotool windowactivate --sync "$main" key ctrl+t
+  trend="$(window "Handicap Trend - Alice Moreno")"
+  settle
+  import -window "$trend" -frame "$SHOTS_OUT/trend.png"
 '
-for f in docs/screenshots/main-window.png docs/screenshots/report.png; do
+for f in docs/screenshots/main-window.png docs/screenshots/report.png docs/screenshots/trend.png; do
   mogrify -strip "$f"
 done
-echo "screenshots: docs/screenshots/main-window.png, docs/screenshots/report.png"
+echo "screenshots: docs/screenshots/main-window.png, docs/screenshots/report.png," \
+  "docs/screenshots/trend.png"

@@ -6,7 +6,11 @@ holding copies of the given Players.ini and Courses.ini (copied just before each
 after a restore) with an empty one, and times each start from launch to the mapping of the
 main window. Prints the medians and their ratio.
 
-usage: startup-time.py BINARY PLAYERS.ini COURSES.ini [ROUNDS]   (DISPLAY must be set)
+With --bare BARE, a bare Qt window of the same size and caption (the benchmark build's
+linksmere_bare_window) is timed in the same turns, as the floor of any start-up.
+
+usage: startup-time.py [--bare BARE] BINARY PLAYERS.ini COURSES.ini [ROUNDS]
+       (DISPLAY must be set)
 """
 import os
 import shutil
@@ -52,23 +56,28 @@ def start_once(binary, data, home, conn, root):
 
 
 def main():
-    if len(sys.argv) < 4:
+    args = sys.argv[1:]
+    bare = None
+    if len(args) >= 2 and args[0] == "--bare":
+        bare, args = args[1], args[2:]
+    if len(args) < 3:
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    binary, players, courses = sys.argv[1:4]
-    rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 15
+    binary, players, courses = args[:3]
+    rounds = int(args[3]) if len(args) > 3 else 15
     conn = display.Display()
     root = conn.screen().root
     root.change_attributes(event_mask=X.SubstructureNotifyMask)
     conn.sync()
     work = tempfile.mkdtemp()
-    times = {"data": [], "empty": []}
+    kinds = ["data", "empty"] + (["bare"] if bare else [])
+    times = {kind: [] for kind in kinds}
     try:
-        for kind in ("data", "empty"):
+        for kind in kinds:
             os.makedirs(os.path.join(work, kind, "home"))
-            shutil.copy(binary, os.path.join(work, kind, "Linksmere"))
+            shutil.copy(bare if kind == "bare" else binary, os.path.join(work, kind, "Linksmere"))
         for i in range(rounds + 1):
-            for kind in ("data", "empty") if i % 2 == 0 else ("empty", "data"):
+            for kind in kinds if i % 2 == 0 else reversed(kinds):
                 base = os.path.join(work, kind)
                 if kind == "data":
                     shutil.copy(players, os.path.join(base, "Players.ini"))
@@ -84,6 +93,10 @@ def main():
     print(f"start-up with data    {data:8.1f} ms (median of {rounds})")
     print(f"start-up without data {empty:8.1f} ms")
     print(f"ratio                 {data / empty:8.2f}")
+    if bare:
+        floor = statistics.median(times["bare"]) * 1000
+        print(f"bare Qt window        {floor:8.1f} ms")
+        print(f"without data / bare   {empty / floor:8.2f}")
     return 0
 
 

@@ -234,6 +234,7 @@ void TCourseForm::LoadCourses()
     GridFilled = false;
     if (isVisible())
         FillGrid();
+    Q_EMIT CoursesLoaded();
 }
 
 void TCourseForm::FillGrid()

@@ -74,6 +74,10 @@ public:
     void NewButtonClick();
     void DeleteButtonClick();
 
+Q_SIGNALS:
+    // The course list has been read again: a course may have come or gone.
+    void CoursesLoaded();
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

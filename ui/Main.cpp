@@ -2,17 +2,20 @@
 
 #include "Boxes.h"
 #include "Course.h"
+#include "Export.h"
 #include "FormLook.h"
 #include "NewRound.h"
 #include "Notes.h"
 #include "PlayerList.h"
 #include "ScoreSpinEdit.h"
 #include "StringGrid.h"
+#include "Trend.h"
 #include "data/CourseStore.h"
 #include "data/LayoutSettings.h"
 #include "data/PlayerFile.h"
 #include "data/Profile.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -199,6 +202,25 @@ void TMainForm::CreateControls()
     connect(PrintButton, &QPushButton::clicked, this, &TMainForm::PrintButtonClick);
     connect(NotesButton, &QPushButton::clicked, this, &TMainForm::NotesButtonClick);
     connect(ExitButton, &QPushButton::clicked, this, &TMainForm::ExitButtonClick);
+    CreateCommands();
+}
+
+void TMainForm::CreateCommands()
+{
+    // No button of the designed layout: a context menu on the player list and the grid, and
+    // a shortcut anywhere in the window.
+    auto* trend = new QAction(QStringLiteral("Handicap Trend..."), this);
+    trend->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    connect(trend, &QAction::triggered, this, [] { Boxes::Guarded(ShowTrendForm); });
+    auto* exportRounds = new QAction(QStringLiteral("Export Rounds as CSV..."), this);
+    exportRounds->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    connect(exportRounds, &QAction::triggered, this,
+            [this] { Boxes::Guarded([this] { ExportRounds(this); }); });
+    for (QWidget* widget : {static_cast<QWidget*>(this), static_cast<QWidget*>(PlayerListBox),
+                            static_cast<QWidget*>(RoundGrid)})
+        widget->addActions({trend, exportRounds});
+    PlayerListBox->setContextMenuPolicy(Qt::ActionsContextMenu);
+    RoundGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 void TMainForm::FormCreate()
@@ -340,6 +362,7 @@ void TMainForm::ShowSelectedPlayer()
         SetSummaryText(HandicapLabel, QString());
         RoundGrid->setCurrentCell(0, column);
         UpdateButtons(RoundGrid->currentRow());
+        Q_EMIT RoundsShown();
         return;
     }
     const QString name = PlayerListBox->Name(selected);
@@ -401,6 +424,7 @@ void TMainForm::LoadRounds(const QString& name)
     SetSummaryText(InfoLabel1, QString::fromStdString(summary.InfoText1));
     SetSummaryText(InfoLabel2, QString::fromStdString(summary.InfoText2));
     SetSummaryText(HandicapLabel, QString::fromStdString(summary.HandicapText));
+    Q_EMIT RoundsShown();
 }
 
 ReportContent TMainForm::CurrentReport() const

@@ -49,6 +49,8 @@ public:
     void ClearRounds();
     // What the report prints: the player label, the last index and the table's rows.
     ReportContent CurrentReport() const;
+    // False while no player is shown, which an empty label alone cannot tell.
+    bool IsPlayerShown() const { return PlayerShown; }
 
     QString PlayersPath;
     QString CoursesPath;
@@ -77,6 +79,10 @@ public:
     QPushButton* NotesButton = nullptr;
     QPushButton* ExitButton = nullptr;
 
+Q_SIGNALS:
+    // The grid shows other rounds: another player or none, a round added or deleted.
+    void RoundsShown();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -84,6 +90,7 @@ protected:
 
 private:
     void CreateControls();
+    void CreateCommands();
     void FormCreate();
     void FormShow() override;
     void FormDestroy();

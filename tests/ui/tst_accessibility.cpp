@@ -7,10 +7,13 @@
 #include "ui/NewCourse.h"
 #include "ui/NewRound.h"
 #include "ui/Notes.h"
+#include "ui/Trend.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QChartView>
 #include <QComboBox>
+#include <QLabel>
 #include <QPrintPreviewDialog>
 #include <QTest>
 #include <QTimer>
@@ -179,6 +182,7 @@ private Q_SLOTS:
         QTest::newRow("New Round") << "new round";
         QTest::newRow("Notes") << "notes";
         QTest::newRow("report preview") << "preview";
+        QTest::newRow("Handicap Trend") << "trend";
     }
 
     void everyControlNamed()
@@ -199,10 +203,39 @@ private Q_SLOTS:
                 shown = NewRoundForm;
             else if (window == QLatin1String("notes"))
                 shown = NotesForm;
+            else if (window == QLatin1String("trend"))
+                shown = (ShowTrendForm(), TrendForm);
             shown->show();
             unnamed = UnnamedControls(*shown);
         }
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("; "))));
+    }
+
+    // The trend table is read cell by cell, with its column headers, like the round grid; the
+    // chart that cannot be read says where its values are.
+    void trendReadable()
+    {
+        OpenAll(QString());
+        ShowTrendForm();
+        QCOMPARE(TrendForm->TrendGrid->item(0, 0)->text(),
+                 Cell(MainForm->Rounds.RoundCount() - 1, 0));
+
+        QAccessibleInterface* table = Accessible(TrendForm->TrendGrid);
+        QCOMPARE(table->role(), QAccessible::Table);
+        QCOMPARE(table->text(QAccessible::Name), QStringLiteral("Rounds and indexes"));
+        QAccessibleTableInterface* cells = table->tableInterface();
+        QVERIFY(cells);
+        QCOMPARE(cells->columnCount(), 7);
+        QAccessibleInterface* cell = cells->cellAt(0, 0);
+        QVERIFY(cell);
+        QCOMPARE(cell->text(QAccessible::Name), TrendForm->TrendGrid->item(0, 0)->text());
+        QCOMPARE(cells->columnDescription(0), QStringLiteral("Date"));
+
+        QAccessibleInterface* summary = Accessible(TrendForm->WhsLabel);
+        QCOMPARE(summary->text(QAccessible::Name), TrendForm->WhsLabel->text());
+        QVERIFY(Accessible(TrendForm->ChartView)
+                    ->text(QAccessible::Description)
+                    .contains(QStringLiteral("table below")));
     }
 };
 

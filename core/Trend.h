@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Handicap.h"
+#include "RoundTable.h"
+#include "Whs.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Linksmere::Core {
+
+// One stored round with both differentials and both indexes as they stood after it.
+struct TrendRow
+{
+    std::string Date;
+    std::string Course;
+    int Score = 0;
+    int Slot = 0;
+    std::optional<CourseFigures> Figures; // empty: the course is not in the list
+    // Both in tenths, meaningful only while HasDifferential (course found, slope not 0).
+    bool HasDifferential = false;
+    std::int64_t Differential = 0; // pre-2020, as the round table computes it
+    std::int64_t WhsDifferential = 0;
+    // From every round dated up to and including this one's date that has a differential.
+    std::optional<UsgaFigures> Index;
+    std::optional<WhsFigures> WhsIndex;
+};
+
+// The player's stored rounds oldest first (equal dates in slot order), each with the figures
+// above. The rounds taken are the ones the round table shows.
+std::vector<TrendRow> HandicapTrend(const std::vector<StoredRound>& rounds,
+                                    const CourseLookup& lookup);
+
+} // namespace Linksmere::Core

@@ -1,0 +1,98 @@
+#include "RoundsCsv.h"
+
+#include "CourseStore.h"
+#include "PlayerFile.h"
+#include "Profile.h"
+#include "core/Numbers.h"
+#include "core/Trend.h"
+
+#include <QSaveFile>
+#include <QSet>
+#include <QStringList>
+
+namespace Linksmere::Data {
+
+namespace {
+
+QString Tenths(std::int64_t tenths)
+{
+    return QString::fromStdString(
+        Core::FormatOneDecimal(static_cast<long double>(tenths) / 10.0L, "."));
+}
+
+void AppendLine(QString& text, const QStringList& fields)
+{
+    QStringList quoted;
+    quoted.reserve(fields.size());
+    for (const QString& field : fields)
+        quoted << CsvField(field);
+    text += quoted.join(QLatin1Char(','));
+    text += QStringLiteral("\r\n");
+}
+
+} // namespace
+
+QString CsvField(const QString& text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+        !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QByteArray RoundsCsv(const ProfileFile& players, const CourseList& courses)
+{
+    // One version of the file for the whole table.
+    const ProfileFile::Snapshot snapshot(players);
+    QStringList names = ReadPlayerNames(players);
+    SortNames(names);
+
+    QString text;
+    AppendLine(text, {QStringLiteral("Player"), QStringLiteral("Date"), QStringLiteral("Course"),
+                      QStringLiteral("Score"), QStringLiteral("Rating"), QStringLiteral("Slope"),
+                      QStringLiteral("Differential"), QStringLiteral("WHS Differential")});
+    const Core::CourseLookup lookup = courses.Lookup();
+    // A section listed twice (a hand-edited file) reads as its first one, so it goes out once;
+    // the file's sections match by case-folded name.
+    QSet<QString> done;
+    for (const QString& name : std::as_const(names)) {
+        const QString folded = name.toCaseFolded();
+        if (done.contains(folded))
+            continue;
+        done.insert(folded);
+        for (const Core::TrendRow& round : Core::HandicapTrend(ReadRounds(players, name), lookup)) {
+            QStringList fields{name, QString::fromStdString(round.Date),
+                               QString::fromStdString(round.Course), QString::number(round.Score)};
+            if (round.Figures)
+                fields << Tenths(round.Figures->RatingTenths)
+                       << QString::number(round.Figures->Slope);
+            else
+                fields << QString() << QString();
+            if (round.HasDifferential)
+                fields << Tenths(round.Differential) << Tenths(round.WhsDifferential);
+            else
+                fields << QString() << QString();
+            AppendLine(text, fields);
+        }
+    }
+    return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+QString SaveWhole(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return reason;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return {};
+}
+
+} // namespace Linksmere::Data

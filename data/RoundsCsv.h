@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace Linksmere::Data {
+
+class CourseList;
+class ProfileFile;
+
+// Every player's stored rounds in one table for spreadsheet programs: RFC 4180 (commas, CRLF,
+// fields quoted where they hold a comma, quote or line break) with the header row
+// Player, Date, Course, Score, Rating, Slope, Differential, WHS Differential, in UTF-8 with a
+// byte-order mark. Players come in name order, each player's rounds oldest first; numbers
+// use a full stop whatever the locale, so that the comma stays the separator. A round whose
+// course is missing has no rating, slope or differentials; slope 0 gives no differentials.
+QByteArray RoundsCsv(const ProfileFile& players, const CourseList& courses);
+
+// Quotes a field when RFC 4180 asks for it.
+QString CsvField(const QString& text);
+
+// Writes the bytes to the file through a temporary file that replaces it only when complete.
+// Empty when written; otherwise the system's reason.
+QString SaveWhole(const QString& path, const QByteArray& bytes);
+
+} // namespace Linksmere::Data

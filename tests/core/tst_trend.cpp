@@ -1,0 +1,97 @@
+#include "core/Trend.h"
+
+#include <QtTest>
+
+using namespace Linksmere::Core;
+
+namespace {
+
+std::optional<CourseFigures> Courses(const std::string& name)
+{
+    if (name == "Oak")
+        return CourseFigures{720, 113};
+    if (name == "Elm")
+        return CourseFigures{765, 130};
+    if (name == "Flat")
+        return CourseFigures{700, 0};
+    return std::nullopt;
+}
+
+QString Tenths(const std::optional<std::int64_t>& tenths)
+{
+    return tenths ? QString::number(*tenths) : QStringLiteral("-");
+}
+
+// "slot date diff whs index whsIndex" with "-" for a value that is not there.
+QString Describe(const TrendRow& row)
+{
+    const auto has = [&](std::int64_t value) {
+        return row.HasDifferential ? std::optional<std::int64_t>(value) : std::nullopt;
+    };
+    const std::optional<std::int64_t> index =
+        row.Index ? std::optional<std::int64_t>(std::llround(row.Index->Index * 10)) : std::nullopt;
+    const std::optional<std::int64_t> whsIndex =
+        row.WhsIndex ? std::optional<std::int64_t>(row.WhsIndex->IndexTenths) : std::nullopt;
+    return QStringLiteral("%1 %2 %3 %4 %5 %6")
+        .arg(row.Slot)
+        .arg(QString::fromStdString(row.Date), Tenths(has(row.Differential)),
+             Tenths(has(row.WhsDifferential)), Tenths(index), Tenths(whsIndex));
+}
+
+} // namespace
+
+class TestTrend : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void SeriesByDate();
+    void NoRounds();
+};
+
+void TestTrend::SeriesByDate()
+{
+    const std::vector<StoredRound> rounds{
+        {7, "2024-03-12", 84, "Elm"},  {1, "2024-03-01", 82, "Oak"},  {3, "2024-03-05", 70, "Elm"},
+        {2, "2024-03-05", 90, "Gone"}, {4, "2024-02-20", 85, "Flat"}, {5, "2024-03-10", 88, "Oak"},
+        {6, "2024-03-12", 79, "Oak"},  {0, "2024-03-13", 70, "Oak"}, // no such slot
+    };
+    const std::vector<TrendRow> trend = HandicapTrend(rounds, Courses);
+
+    QStringList described;
+    for (const TrendRow& row : trend)
+        described << Describe(row);
+    // Worked by hand. Slot 3: (70 - 76.5) x 113 / 130 = -5.65 exactly, which the pre-2020
+    // arithmetic takes to -5.7 and the WHS rule to -5.6. Slot 7: 7.5 x 113 / 130 = 6.519.
+    // WHS after 2024-03-10: three differentials, the lowest -5.6 less 2.0 = -7.6; after
+    // 2024-03-12: five, the lowest -5.6. Pre-2020 after 2024-03-12: five, the lowest one,
+    // -5.7 x 0.96 = -5.472, cut to -5.4. Rounds on one date share the index after it.
+    const QStringList expected{
+        QStringLiteral("4 2024-02-20 - - - -"),     // slope 0: no differential
+        QStringLiteral("1 2024-03-01 100 100 - -"), //
+        QStringLiteral("2 2024-03-05 - - - -"),     // no such course
+        QStringLiteral("3 2024-03-05 -57 -56 - -"), // two differentials: no WHS index yet
+        QStringLiteral("5 2024-03-10 160 160 - -76"), QStringLiteral("6 2024-03-12 70 70 -54 -56"),
+        QStringLiteral("7 2024-03-12 65 65 -54 -56"),
+    };
+    QCOMPARE(described, expected);
+
+    QCOMPARE(trend[0].Figures->Slope, 0);
+    QVERIFY(!trend[2].Figures);
+    QCOMPARE(trend[6].Index->Used, 1);
+    QCOMPARE(trend[6].WhsIndex->Counted, 5);
+}
+
+void TestTrend::NoRounds()
+{
+    QVERIFY(HandicapTrend({}, Courses).empty());
+    // Without a course list every round is kept, none with a differential.
+    const std::vector<TrendRow> trend =
+        HandicapTrend({{1, "2024-01-01", 80, "Oak"}, {2, "2024-01-02", 80, "Oak"}}, {});
+    QCOMPARE(trend.size(), std::size_t{2});
+    QVERIFY(!trend[0].HasDifferential && !trend[1].HasDifferential);
+    QVERIFY(!trend[1].Index && !trend[1].WhsIndex);
+}
+
+QTEST_APPLESS_MAIN(TestTrend)
+#include "tst_trend.moc"

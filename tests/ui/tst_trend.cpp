@@ -1,0 +1,313 @@
+// The Handicap Trend window and the rounds export: how they are opened, what the trend window
+// shows for a player, and how it follows the main window.
+
+#include "WindowFixture.h"
+
+#include "ui/Boxes.h"
+#include "ui/Course.h"
+#include "ui/Export.h"
+#include "ui/Main.h"
+#include "ui/NewRound.h"
+#include "ui/Trend.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDate>
+#include <QLabel>
+#include <QLineSeries>
+#include <QListWidget>
+#include <QMenu>
+#include <QScatterSeries>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+using namespace Linksmere;
+using namespace Linksmere::Testing;
+
+namespace {
+
+const QString Morgan = QStringLiteral("Morgan Ellis"); // twenty rounds
+const QString Zoe = QStringLiteral("Zoë Brontë");      // three rounds
+
+// Right-clicks the view and picks the menu entry of that text; the entries the menu showed.
+QStringList PickFromContextMenu(QAbstractScrollArea* view, const QString& entry)
+{
+    QStringList shown;
+    QTimer::singleShot(0, view, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        QAction* picked = nullptr;
+        for (QAction* action : menu->actions()) {
+            shown << action->text();
+            if (action->text() == entry)
+                picked = action;
+        }
+        if (picked)
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(picked).center());
+        else
+            menu->close();
+    });
+    const QPoint at(10, 5);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &event);
+    return shown;
+}
+
+QList<QStringList> TrendTable()
+{
+    QList<QStringList> rows;
+    const QTableWidget* grid = TrendForm->TrendGrid;
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        QStringList texts;
+        for (int column = 0; column < grid->columnCount(); ++column)
+            texts << grid->item(row, column)->text();
+        rows << texts;
+    }
+    return rows;
+}
+
+int PlayerRow(const QString& name)
+{
+    return static_cast<int>(ListEntries().indexOf(name));
+}
+
+} // namespace
+
+class TestTrend : public QObject
+{
+    Q_OBJECT
+
+    WindowFixture F;
+
+    void OpenWith(const QString& player)
+    {
+        QVERIFY(F.UsePlayers(QStringLiteral("../trend/players.ini")));
+        QVERIFY(F.UseCourses(QStringLiteral("../trend/courses.ini")));
+        F.Open();
+        ClickPlayer(PlayerRow(player));
+        QCOMPARE(MainForm->PlayerLabel->text(), player);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { F.InitTestCase(); }
+    void init() { F.Init(); }
+    void cleanup()
+    {
+        F.Cleanup();
+        QVERIFY(!TrendForm); // it goes with the main window
+        ChooseExportFile = nullptr;
+    }
+
+    void OpensFromContextMenu_data()
+    {
+        QTest::addColumn<bool>("onGrid");
+        QTest::newRow("player list") << false;
+        QTest::newRow("round grid") << true;
+    }
+    void OpensFromContextMenu()
+    {
+        QFETCH(bool, onGrid);
+        OpenWith(Zoe);
+        QAbstractScrollArea* view = onGrid ? static_cast<QAbstractScrollArea*>(MainForm->RoundGrid)
+                                           : MainForm->PlayerListBox;
+        const QStringList shown = PickFromContextMenu(view, QStringLiteral("Handicap Trend..."));
+        QCOMPARE(shown, (QStringList{QStringLiteral("Handicap Trend..."),
+                                     QStringLiteral("Export Rounds as CSV...")}));
+        QVERIFY(TrendForm && TrendForm->isVisible());
+        QCOMPARE(TrendForm->windowTitle(), QStringLiteral("Handicap Trend - ") + Zoe);
+        QVERIFY(TrendForm->isWindow());
+        // A normal window the user can size.
+        QVERIFY(TrendForm->minimumSize() != TrendForm->maximumSize());
+    }
+
+    void OpensWithCtrlTOnce()
+    {
+        OpenWith(Morgan);
+        MainForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(MainForm));
+        QTest::keyClick(MainForm->PlayerListBox, Qt::Key_T, Qt::ControlModifier);
+        QVERIFY(TrendForm && TrendForm->isVisible());
+        QCOMPARE(TrendForm->windowTitle(), QStringLiteral("Handicap Trend - ") + Morgan);
+
+        TTrendForm* first = TrendForm;
+        TrendForm->close();
+        MainForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(MainForm));
+        QTest::keyClick(MainForm->PlayerListBox, Qt::Key_T, Qt::ControlModifier);
+        QCOMPARE(TrendForm, first);
+        QVERIFY(TrendForm->isVisible());
+    }
+
+    // Worked by hand: WHS differentials are 113 x (score - rating) / slope rounded half up;
+    // the pre-2020 ones round the same here. Pre-2020 index after a round: the lowest
+    // (n - 3) / 2 (up to 16 rounds) or n - 10 differentials averaged, x 0.96, cut to tenths.
+    // WHS index: from the table of the lowest 1 less 2.0 at three rounds up to the lowest 8
+    // at twenty, the average rounded half up.
+    void Series_data()
+    {
+        QTest::addColumn<QString>("player");
+        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::addColumn<QString>("whs");
+
+        QTest::newRow("twenty rounds")
+            << Morgan
+            << QList<QStringList>{
+                   {"2024-04-06", "Pine Hollow", "96", "21.8", "21.8", "", ""},
+                   {"2024-04-20", "Riverside Links", "94", "24.2", "24.2", "", ""},
+                   // 21.3 less 2.0
+                   {"2024-05-04", "Château Vert", "99", "21.3", "21.3", "", "19.3"},
+                   // 20.2 less 1.0
+                   {"2024-05-18", "Heron Marsh", "92", "20.2", "20.2", "", "19.2"},
+                   // 20.2 x 0.96 = 19.392; 20.2
+                   {"2024-06-01", "Pine Hollow", "95", "20.9", "20.9", "19.3", "20.2"},
+                   // (20.2 + 20.4) / 2 = 20.3, less 1.0
+                   {"2024-06-15", "Riverside Links", "90", "20.4", "20.4", "19.3", "19.3"},
+                   {"2024-06-29", "Château Vert", "97", "19.7", "19.7", "19.1", "20.0"},
+                   {"2024-07-13", "Heron Marsh", "91", "19.3", "19.3", "18.7", "19.5"},
+                   {"2024-07-27", "Pine Hollow", "93", "19.2", "19.2", "18.6", "19.4"},
+                   {"2024-08-10", "Riverside Links", "88", "18.4", "18.4", "18.2", "19.0"},
+                   {"2024-08-24", "Château Vert", "94", "17.2", "17.2", "17.7", "18.3"},
+                   {"2024-09-07", "Heron Marsh", "89", "17.4", "17.4", "17.3", "18.1"},
+                   {"2024-09-21", "Pine Hollow", "90", "16.5", "16.5", "17.0", "17.4"},
+                   {"2024-10-05", "Riverside Links", "87", "17.5", "17.5", "16.7", "17.2"},
+                   {"2024-10-19", "Château Vert", "95", "18.0", "18.0", "16.8", "17.3"},
+                   {"2025-03-29", "Heron Marsh", "91", "19.3", "19.3", "16.8", "17.3"},
+                   {"2025-04-12", "Pine Hollow", "86", "13.0", "13.0", "16.1", "16.6"},
+                   {"2025-04-26", "Riverside Links", "85", "15.5", "15.5", "16.0", "16.2"},
+                   {"2025-05-10", "Château Vert", "90", "13.8", "13.8", "15.7", "15.8"},
+                   // The lowest ten: 158.5 / 10 x 0.96 = 15.216; the lowest eight:
+                   // 122.1 / 8 = 15.2625.
+                   {"2025-05-24", "Pine Hollow", "84", "11.2", "11.2", "15.2", "15.3"},
+               }
+            << QStringLiteral("World Handicap System index: 15.3, the average of the lowest 8 "
+                              "of the 20 most recent differentials.");
+        QTest::newRow("three rounds")
+            << Zoe
+            << QList<QStringList>{
+                   {"2025-05-03", "Heron Marsh", "102", "29.5", "29.5", "", ""},
+                   {"2025-05-17", "Pine Hollow", "98", "23.6", "23.6", "", ""},
+                   {"2025-05-31", "Château Vert", "100", "22.2", "22.2", "", "20.2"},
+               }
+            << QStringLiteral("World Handicap System index: 20.2, the lowest of the 3 most "
+                              "recent differentials, less 2.0.");
+    }
+    void Series()
+    {
+        QFETCH(QString, player);
+        QFETCH(QList<QStringList>, rows);
+        QFETCH(QString, whs);
+        OpenWith(player);
+        ShowTrendForm();
+        QCOMPARE(TrendTable(), rows);
+        QCOMPARE(TrendForm->WhsLabel->text(), whs);
+        QVERIFY(TrendForm->NoteLabel->text().contains(
+            QStringLiteral("estimate from the scores as entered, without playing conditions, "
+                           "caps or exceptional-score reductions")));
+        // Every round is a point; each index line steps at most twice per round and runs on
+        // to the right edge.
+        QCOMPARE(TrendForm->DifferentialSeries->count(), rows.size());
+        QVERIFY(TrendForm->WhsIndexSeries->count() >= 2);
+        QCOMPARE(TrendForm->WhsIndexSeries->points().last().y(), rows.last().last().toDouble());
+    }
+
+    void FollowsTheMainWindow()
+    {
+        OpenWith(Morgan);
+        ShowTrendForm();
+        QCOMPARE(TrendForm->TrendGrid->rowCount(), 20);
+
+        ClickPlayer(PlayerRow(Zoe));
+        QCOMPARE(TrendForm->windowTitle(), QStringLiteral("Handicap Trend - ") + Zoe);
+        QCOMPARE(TrendForm->TrendGrid->rowCount(), 3);
+
+        // Today, 100 at Château Vert as the newest round: four differentials, the lowest
+        // 22.2 less 1.0.
+        QVERIFY(RunNewRound([](TNewRoundForm&) { return true; }));
+        QCOMPARE(TrendForm->TrendGrid->rowCount(), 4);
+        const QStringList newest = TrendTable().last();
+        QCOMPARE(newest.first(), QDate::currentDate().toString(Qt::ISODate));
+        QCOMPARE(newest.last(), QStringLiteral("21.2"));
+
+        // Pine Hollow deleted: its round keeps its row but loses its differentials.
+        F.Boxes->ConfirmAnswers = {true};
+        CourseForm->show();
+        CourseForm->CourseGrid->SetGridRow(CourseForm->Courses.FindCourse("Pine Hollow") + 1);
+        CourseForm->DeleteButtonClick();
+        CourseForm->hide();
+        QCOMPARE(TrendTable()[1], (QStringList{"2025-05-17", "Pine Hollow", "98", "", "", "", ""}));
+        // Three differentials left: the lowest, 22.2, less 2.0.
+        QCOMPARE(TrendTable().last().last(), QStringLiteral("20.2"));
+        QVERIFY(TrendForm->NoteLabel->text().contains(QStringLiteral("One round")));
+
+        // The player deleted: no player is shown.
+        F.Boxes->ConfirmAnswers = {true};
+        QTest::mouseClick(MainForm->DeletePlayerButton, Qt::LeftButton);
+        QCOMPARE(TrendForm->windowTitle(), QStringLiteral("Handicap Trend"));
+        QCOMPARE(TrendForm->TrendGrid->rowCount(), 0);
+        QCOMPARE(TrendForm->WhsLabel->text(), QStringLiteral("No player is shown."));
+    }
+
+    void ClosedWindowCatchesUp()
+    {
+        OpenWith(Morgan);
+        ShowTrendForm();
+        TrendForm->close();
+        ClickPlayer(PlayerRow(Zoe));
+        QCOMPARE(TrendForm->TrendGrid->rowCount(), 20); // closed: not kept up to date
+        ShowTrendForm();
+        QCOMPARE(TrendForm->TrendGrid->rowCount(), 3);
+    }
+
+    void ExportWithCtrlE()
+    {
+        OpenWith(Zoe);
+        QString suggested;
+        const QString path = F.Data->filePath(QStringLiteral("out.csv"));
+        ChooseExportFile = [&](QWidget*, const QString& offered) {
+            suggested = offered;
+            return path;
+        };
+        MainForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(MainForm));
+        QTest::keyClick(MainForm->RoundGrid, Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(suggested.endsWith(QStringLiteral("/Rounds.csv")));
+
+        const QByteArray bytes = ReadAll(path);
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 1 + 20 + 3 + 1); // header, rounds, the empty text after the last
+        QCOMPARE(lines.first(), QStringLiteral("Player,Date,Course,Score,Rating,Slope,"
+                                               "Differential,WHS Differential"));
+        QCOMPARE(lines[21], QStringLiteral("Zoë Brontë,2025-05-03,Heron Marsh,102,70.2,122,29.5,"
+                                           "29.5"));
+        QCOMPARE(F.Boxes->Boxes.size(), 0);
+        // The next export of the run starts where this one went.
+        PickFromContextMenu(MainForm->PlayerListBox, QStringLiteral("Export Rounds as CSV..."));
+        QCOMPARE(suggested, path);
+    }
+
+    void ExportFailureShown()
+    {
+        OpenWith(Zoe);
+        const QString path = F.Data->filePath(QStringLiteral("missing/out.csv"));
+        ChooseExportFile = [&](QWidget*, const QString&) { return path; };
+        PickFromContextMenu(MainForm->RoundGrid, QStringLiteral("Export Rounds as CSV..."));
+        QCOMPARE(F.Boxes->Boxes.size(), 1);
+        const Boxes::Shown& box = F.Boxes->Boxes.first();
+        QCOMPARE(box.What, Boxes::Kind::Error);
+        const QString start = QStringLiteral("Unable to write to %1: ").arg(path);
+        QVERIFY2(box.Text.startsWith(start) && box.Text.size() > start.size(),
+                 qPrintable(box.Text));
+
+        // Cancelling the save dialog writes nothing and says nothing.
+        F.Boxes->Clear();
+        ChooseExportFile = [](QWidget*, const QString&) { return QString(); };
+        PickFromContextMenu(MainForm->RoundGrid, QStringLiteral("Export Rounds as CSV..."));
+        QCOMPARE(F.Boxes->Boxes.size(), 0);
+    }
+};
+
+QTEST_MAIN(TestTrend)
+#include "tst_trend.moc"

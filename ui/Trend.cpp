@@ -1,0 +1,384 @@
+#include "Trend.h"
+
+#include "Course.h"
+#include "Main.h"
+#include "core/Numbers.h"
+#include "data/CourseStore.h"
+#include "data/PlayerFile.h"
+#include "data/Profile.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QColor>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineSeries>
+#include <QLocale>
+#include <QPen>
+#include <QScatterSeries>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Linksmere {
+
+TTrendForm* TrendForm = nullptr;
+
+namespace {
+
+enum Column
+{
+    DateColumn,
+    CourseColumn,
+    ScoreColumn,
+    DifferentialColumn,
+    WhsDifferentialColumn,
+    IndexColumn,
+    WhsIndexColumn,
+    ColumnCount
+};
+
+constexpr qint64 DayMs = 24 * 60 * 60 * 1000;
+
+QString OneDecimal(long double value, const std::string& separator)
+{
+    return QString::fromStdString(Core::FormatOneDecimal(value, separator));
+}
+
+QString Tenths(std::int64_t tenths, const std::string& separator)
+{
+    return OneDecimal(static_cast<long double>(tenths) / 10.0L, separator);
+}
+
+// A step line: the value holds from one round's date to the next change.
+void StepTo(QList<QPointF>& line, qreal x, qreal y)
+{
+    if (!line.isEmpty() && line.last().y() != y)
+        line.append(QPointF(x, line.last().y()));
+    line.append(QPointF(x, y));
+}
+
+} // namespace
+
+QString WhsIndexText(const std::optional<Core::WhsFigures>& index, const std::string& separator)
+{
+    if (!index)
+        return QStringLiteral(
+            "World Handicap System index: not enough rounds with a differential (3 minimum).");
+    QString text = QStringLiteral("World Handicap System index: %1, ")
+                       .arg(Tenths(index->IndexTenths, separator));
+    if (index->Used == 1)
+        text += QStringLiteral("the lowest");
+    else
+        text += QStringLiteral("the average of the lowest %1").arg(index->Used);
+    text += QStringLiteral(" of the %1 most recent differentials").arg(index->Counted);
+    if (index->AdjustmentTenths < 0)
+        text += QStringLiteral(", less %1").arg(Tenths(-index->AdjustmentTenths, separator));
+    if (index->Capped)
+        text += QStringLiteral(", cut to the highest index, %1")
+                    .arg(Tenths(Core::WhsMaximumTenths, separator));
+    return text + QLatin1Char('.');
+}
+
+TTrendForm::TTrendForm(QWidget* parent) : QWidget(parent)
+{
+    CreateControls();
+    // Every change the main window shows reaches this window through these two points.
+    connect(MainForm, &TMainForm::RoundsShown, this, &TTrendForm::MainWindowChanged);
+    if (CourseForm)
+        connect(CourseForm, &TCourseForm::CoursesLoaded, this, &TTrendForm::MainWindowChanged);
+}
+
+void TTrendForm::CreateControls()
+{
+    setWindowTitle(QStringLiteral("Handicap Trend"));
+    setWindowFlag(Qt::Window);
+    resize(780, 640);
+    setMinimumSize(420, 360);
+
+    Chart = new QChart;
+    Chart->setLocalizeNumbers(true);
+    Chart->legend()->setAlignment(Qt::AlignBottom);
+    Chart->setMargins(QMargins(4, 4, 4, 4));
+    Chart->setBackgroundRoundness(0);
+    DifferentialSeries = new QScatterSeries;
+    DifferentialSeries->setName(QStringLiteral("Differential"));
+    DifferentialSeries->setMarkerSize(8);
+    IndexSeries = new QLineSeries;
+    IndexSeries->setName(QStringLiteral("Index, pre-2020 USGA formula"));
+    WhsIndexSeries = new QLineSeries;
+    WhsIndexSeries->setName(QStringLiteral("Index, World Handicap System"));
+    // Colours that stay apart for most kinds of colour blindness, and a dashed line as well.
+    DifferentialSeries->setColor(QColor(0x1f, 0x77, 0xb4));
+    DifferentialSeries->setBorderColor(QColor(0x1f, 0x77, 0xb4));
+    IndexSeries->setPen(QPen(QColor(0xd9, 0x5f, 0x02), 2, Qt::DashLine));
+    WhsIndexSeries->setPen(QPen(QColor(0x1b, 0x9e, 0x77), 2.5));
+    Chart->addSeries(DifferentialSeries);
+    Chart->addSeries(IndexSeries);
+    Chart->addSeries(WhsIndexSeries);
+
+    DateAxis = new QDateTimeAxis;
+    DateAxis->setFormat(QStringLiteral("yyyy-MM-dd"));
+    DateAxis->setTickCount(6);
+    DateAxis->setTitleText(QStringLiteral("Date"));
+    ValueAxis = new QValueAxis;
+    ValueAxis->setLabelFormat(QStringLiteral("%.1f"));
+    ValueAxis->setTitleText(QStringLiteral("Strokes"));
+    Chart->addAxis(DateAxis, Qt::AlignBottom);
+    Chart->addAxis(ValueAxis, Qt::AlignLeft);
+    for (QAbstractSeries* series :
+         std::initializer_list<QAbstractSeries*>{DifferentialSeries, IndexSeries, WhsIndexSeries}) {
+        series->attachAxis(DateAxis);
+        series->attachAxis(ValueAxis);
+    }
+
+    ChartView = new QChartView(Chart);
+    ChartView->setRenderHint(QPainter::Antialiasing);
+    ChartView->setMinimumHeight(220);
+    // A painted chart says nothing to a screen reader; the table below holds the same values.
+    ChartView->setAccessibleName(QStringLiteral("Handicap trend chart"));
+    ChartView->setAccessibleDescription(
+        QStringLiteral("Each round's differential by date, with the pre-2020 index and the World "
+                       "Handicap System index after each round. The table below lists the same "
+                       "values."));
+    ChartView->setFocusPolicy(Qt::NoFocus);
+
+    TrendGrid = new QTableWidget(0, ColumnCount);
+    TrendGrid->setHorizontalHeaderLabels(
+        {QStringLiteral("Date"), QStringLiteral("Course"), QStringLiteral("Score"),
+         QStringLiteral("Differential\n(pre-2020)"), QStringLiteral("Differential\n(WHS)"),
+         QStringLiteral("Index after\n(pre-2020)"), QStringLiteral("Index after\n(WHS)")});
+    TrendGrid->setAccessibleName(QStringLiteral("Rounds and indexes"));
+    TrendGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TrendGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    TrendGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    TrendGrid->setWordWrap(false);
+    TrendGrid->setAlternatingRowColors(true);
+    TrendGrid->verticalHeader()->setVisible(false);
+    TrendGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    TrendGrid->verticalHeader()->setDefaultSectionSize(TrendGrid->fontMetrics().height() + 6);
+    QHeaderView* header = TrendGrid->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(CourseColumn, QHeaderView::Stretch);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    auto* splitter = new QSplitter(Qt::Vertical);
+    splitter->addWidget(ChartView);
+    splitter->addWidget(TrendGrid);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    splitter->setSizes({360, 240});
+    splitter->setChildrenCollapsible(false);
+
+    WhsLabel = new QLabel;
+    QFont bold = WhsLabel->font();
+    bold.setBold(true);
+    WhsLabel->setFont(bold);
+    IndexLabel = new QLabel;
+    NoteLabel = new QLabel;
+    NoteLabel->setWordWrap(true);
+    for (QLabel* label : {WhsLabel, IndexLabel, NoteLabel}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(splitter, 1);
+    layout->addWidget(WhsLabel);
+    layout->addWidget(NoteLabel);
+    layout->addWidget(IndexLabel);
+}
+
+void TTrendForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Restoring a minimized window is no new showing.
+    if (!event->spontaneous())
+        Refresh();
+}
+
+void TTrendForm::MainWindowChanged()
+{
+    // A closed window catches up when it is shown again.
+    if (isVisible())
+        Refresh();
+}
+
+void TTrendForm::Refresh()
+{
+    const bool playerShown = MainForm && MainForm->IsPlayerShown() && MainForm->PlayersIni;
+    const QString name = playerShown ? MainForm->PlayerLabel->text() : QString();
+    Rows.clear();
+    if (playerShown) {
+        const Core::CourseLookup lookup =
+            CourseForm ? CourseForm->Courses.Lookup() : Core::CourseLookup();
+        Rows = Core::HandicapTrend(Data::ReadRounds(*MainForm->PlayersIni, name), lookup);
+    }
+    setWindowTitle(playerShown ? QStringLiteral("Handicap Trend - ") + name
+                               : QStringLiteral("Handicap Trend"));
+
+    const std::string separator = QLocale().decimalPoint().toStdString();
+    FillGrid(separator);
+    FillChart();
+    FillSummary(playerShown, separator);
+}
+
+void TTrendForm::FillGrid(const std::string& separator)
+{
+    TrendGrid->setRowCount(static_cast<int>(Rows.size()));
+    for (int row = 0; row < TrendGrid->rowCount(); ++row) {
+        const Core::TrendRow& round = Rows[static_cast<std::size_t>(row)];
+        QString texts[ColumnCount];
+        texts[DateColumn] = QString::fromStdString(round.Date);
+        texts[CourseColumn] = QString::fromStdString(round.Course);
+        texts[ScoreColumn] = QString::number(round.Score);
+        if (round.HasDifferential) {
+            texts[DifferentialColumn] = Tenths(round.Differential, separator);
+            texts[WhsDifferentialColumn] = Tenths(round.WhsDifferential, separator);
+        }
+        if (round.Index)
+            texts[IndexColumn] = OneDecimal(round.Index->Index, separator);
+        if (round.WhsIndex)
+            texts[WhsIndexColumn] = Tenths(round.WhsIndex->IndexTenths, separator);
+        for (int column = 0; column < ColumnCount; ++column) {
+            QTableWidgetItem* item = TrendGrid->item(row, column);
+            if (!item) {
+                item = new QTableWidgetItem;
+                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+                if (column >= ScoreColumn)
+                    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                TrendGrid->setItem(row, column, item);
+            }
+            item->setText(texts[column]);
+        }
+    }
+    // The newest round is the one a user looks for first.
+    TrendGrid->scrollToBottom();
+}
+
+void TTrendForm::FillChart()
+{
+    QList<QPointF> differentials;
+    QList<QPointF> index;
+    QList<QPointF> whsIndex;
+    qint64 first = std::numeric_limits<qint64>::max();
+    qint64 last = std::numeric_limits<qint64>::min();
+    qreal low = std::numeric_limits<qreal>::max();
+    qreal high = std::numeric_limits<qreal>::lowest();
+    const auto include = [&](qreal value) {
+        low = std::min(low, value);
+        high = std::max(high, value);
+    };
+
+    for (const Core::TrendRow& round : Rows) {
+        // A hand-edited date that is no date has no place on the axis; the table still lists it.
+        const QDate date = QDate::fromString(QString::fromStdString(round.Date), Qt::ISODate);
+        if (!date.isValid())
+            continue;
+        const qint64 ms = QDateTime(date, QTime(12, 0)).toMSecsSinceEpoch();
+        const auto x = static_cast<qreal>(ms);
+        if (round.HasDifferential) {
+            differentials.append(QPointF(x, static_cast<qreal>(round.Differential) / 10.0));
+            include(differentials.last().y());
+        }
+        if (round.Index) {
+            StepTo(index, x, round.Index->Index);
+            include(round.Index->Index);
+        }
+        if (round.WhsIndex) {
+            StepTo(whsIndex, x, static_cast<qreal>(round.WhsIndex->IndexTenths) / 10.0);
+            include(whsIndex.last().y());
+        }
+        first = std::min(first, ms);
+        last = std::max(last, ms);
+    }
+
+    if (first > last) {
+        const qint64 today = QDateTime(QDate::currentDate(), QTime(12, 0)).toMSecsSinceEpoch();
+        first = last = today;
+    }
+    // A little room either side, and at least a month in view.
+    const qint64 margin = std::max<qint64>(3 * DayMs, (30 * DayMs - (last - first)) / 2);
+    first -= margin;
+    last += margin;
+    // The latest index holds to the right edge.
+    for (QList<QPointF>* line : {&index, &whsIndex}) {
+        if (!line->isEmpty())
+            line->append(QPointF(static_cast<qreal>(last), line->last().y()));
+    }
+
+    DifferentialSeries->replace(differentials);
+    IndexSeries->replace(index);
+    WhsIndexSeries->replace(whsIndex);
+    DateAxis->setRange(QDateTime::fromMSecsSinceEpoch(first), QDateTime::fromMSecsSinceEpoch(last));
+    if (low > high) {
+        low = 0;
+        high = 10;
+    }
+    ValueAxis->setRange(std::floor(low) - 1, std::ceil(high) + 1);
+    ValueAxis->applyNiceNumbers();
+}
+
+void TTrendForm::FillSummary(bool playerShown, const std::string& separator)
+{
+    if (!playerShown) {
+        WhsLabel->setText(QStringLiteral("No player is shown."));
+        IndexLabel->clear();
+        NoteLabel->clear();
+        return;
+    }
+    const Core::TrendRow* latest = Rows.empty() ? nullptr : &Rows.back();
+    WhsLabel->setText(WhsIndexText(latest ? latest->WhsIndex : std::nullopt, separator));
+
+    QString note = QStringLiteral("The WHS index is an estimate from the scores as entered, "
+                                  "without playing conditions, caps or exceptional-score "
+                                  "reductions.");
+    const auto leftOut = std::count_if(
+        Rows.begin(), Rows.end(), [](const Core::TrendRow& row) { return !row.HasDifferential; });
+    if (leftOut == 1)
+        note += QStringLiteral(" One round has no differential (its course is missing or has "
+                               "slope 0) and is left out.");
+    else if (leftOut > 1)
+        note += QStringLiteral(" %1 rounds have no differential (their course is missing or has "
+                               "slope 0) and are left out.")
+                    .arg(leftOut);
+    NoteLabel->setText(note);
+
+    if (latest && latest->Index)
+        IndexLabel->setText(QStringLiteral("Pre-2020 USGA index, as in the main window: %1.")
+                                .arg(OneDecimal(latest->Index->Index, separator)));
+    else
+        IndexLabel->setText(
+            QStringLiteral("Pre-2020 USGA index: not enough rounds with a differential "
+                           "(5 minimum)."));
+}
+
+void ShowTrendForm()
+{
+    if (!MainForm)
+        return;
+    if (!TrendForm) {
+        TrendForm = new TTrendForm;
+        // No parent, so that it is a window of its own; it goes when the main window goes.
+        QObject::connect(MainForm, &QObject::destroyed, [] {
+            delete TrendForm;
+            TrendForm = nullptr;
+        });
+    }
+    if (TrendForm->isVisible())
+        TrendForm->Refresh();
+    else
+        TrendForm->show();
+    TrendForm->raise();
+    TrendForm->activateWindow();
+}
+
+} // namespace Linksmere

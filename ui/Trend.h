@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/Trend.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class QChart;
+class QChartView;
+class QDateTimeAxis;
+class QLabel;
+class QLineSeries;
+class QScatterSeries;
+class QTableWidget;
+class QValueAxis;
+
+namespace Linksmere {
+
+// The shown player's rounds over time: each differential, and the pre-2020 and WHS indexes as
+// they stood after each round, as a chart and as a table. It follows the main window while
+// it is open: another player, a round added or deleted, a course added or deleted.
+class TTrendForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Follows MainForm and CourseForm, which must outlive it.
+    explicit TTrendForm(QWidget* parent = nullptr);
+
+    // Shows the main window's player from the files as they are now.
+    void Refresh();
+
+    std::vector<Core::TrendRow> Rows; // oldest first, as the table shows them
+
+    QChartView* ChartView = nullptr;
+    QChart* Chart = nullptr;
+    QScatterSeries* DifferentialSeries = nullptr;
+    QLineSeries* IndexSeries = nullptr;
+    QLineSeries* WhsIndexSeries = nullptr;
+    QDateTimeAxis* DateAxis = nullptr;
+    QValueAxis* ValueAxis = nullptr;
+    QTableWidget* TrendGrid = nullptr;
+    QLabel* WhsLabel = nullptr;
+    QLabel* IndexLabel = nullptr;
+    QLabel* NoteLabel = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void CreateControls();
+    void MainWindowChanged();
+    void FillGrid(const std::string& separator);
+    void FillChart();
+    void FillSummary(bool playerShown, const std::string& separator);
+};
+
+// Created on first use; deleted with the main window.
+extern TTrendForm* TrendForm;
+
+// Opens the trend window for the player the main window shows, or brings it to the front.
+void ShowTrendForm();
+
+// The WHS index in words, as the window says it.
+QString WhsIndexText(const std::optional<Core::WhsFigures>& index, const std::string& separator);
+
+} // namespace Linksmere
