@@ -1,6 +1,6 @@
 // The profile file service: what a read returns and what bytes a write leaves in the file.
-#include "data/FileRead.h"
 #include "data/Profile.h"
+#include "data/Seams.h"
 
 #include <QDir>
 #include <QFile>

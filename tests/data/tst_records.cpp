@@ -2,6 +2,7 @@
 #include "data/CourseStore.h"
 #include "data/PlayerFile.h"
 #include "data/Profile.h"
+#include "data/Seams.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 #include "data/CourseStore.h"
 #include "data/Profile.h"
+#include "data/Seams.h"
 #include "ui/NewCourse.h"
 
 #include <QHeaderView>

@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 #include "data/Profile.h"
+#include "data/Seams.h"
 #include "ui/StringGrid.h"
 
 #include <QApplication>
