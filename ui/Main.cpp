@@ -12,6 +12,7 @@
 #include "Trend.h"
 #include "data/CourseStore.h"
 #include "data/LayoutSettings.h"
+#include "data/NameOrder.h"
 #include "data/PlayerFile.h"
 #include "data/Profile.h"
 

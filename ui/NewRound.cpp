@@ -7,6 +7,7 @@
 #include "ScoreSpinEdit.h"
 #include "core/Numbers.h"
 #include "data/CourseStore.h"
+#include "data/NameOrder.h"
 #include "data/Profile.h"
 
 #include <QComboBox>

@@ -1,5 +1,6 @@
 // Players.ini and Courses.ini: the records the program reads and writes.
 #include "data/CourseStore.h"
+#include "data/NameOrder.h"
 #include "data/PlayerFile.h"
 #include "data/Profile.h"
 #include "data/Seams.h"
