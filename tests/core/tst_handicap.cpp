@@ -1,10 +1,12 @@
 #include "core/Handicap.h"
+#include "support/TestSupport.h"
 
 #include <QtTest>
 
 #include <cstdio>
 
 using namespace Linksmere::Core;
+using Linksmere::Testing::Q;
 
 namespace {
 
@@ -57,11 +59,6 @@ bool DifferentialsAsGiven(const RoundTable& table, const QList<int>& differentia
             return false;
     }
     return true;
-}
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
 }
 
 } // namespace

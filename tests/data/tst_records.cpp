@@ -4,6 +4,7 @@
 #include "data/PlayerFile.h"
 #include "data/Profile.h"
 #include "data/Seams.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 
 using namespace Linksmere;
 using namespace Linksmere::Data;
+using Linksmere::Testing::ReadAll;
 
 class TestRecords : public QObject
 {
@@ -24,16 +26,9 @@ private:
     QString Players;
     QString Courses;
 
-    static QByteArray Read(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
     static void Copy(const char* fixture, const QString& to)
     {
-        QFile::remove(to);
-        QVERIFY(QFile::copy(QStringLiteral(LINKSMERE_FIXTURES "/") + QLatin1String(fixture), to));
-        QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(Testing::CopyFixture(QLatin1String(fixture), to));
     }
 
 private Q_SLOTS:
@@ -91,37 +86,37 @@ private Q_SLOTS:
     {
         // Slot 2 is free although its score and course exist: they are overwritten, and
         // nothing else in the file moves.
-        const QByteArray before = Read(Players);
+        const QByteArray before = ReadAll(Players);
         ProfileFile ini(Players);
         WriteRound(ini, "Pat Doe", 2, "2000-07-01", 85, "Pine Hollow");
         QByteArray expected = before;
         expected.replace("Round2Date=\nRound2Score=77\nRound2Course=Lakeside\n",
                          "Round2Date=2000-07-01\nRound2Score=85\nRound2Course=Pine Hollow\n");
-        QCOMPARE(Read(Players), expected);
+        QCOMPARE(ReadAll(Players), expected);
 
         DeleteRound(ini, "Pat Doe", 2);
         expected.replace("Round2Date=2000-07-01\nRound2Score=85\nRound2Course=Pine Hollow\n", "");
-        QCOMPARE(Read(Players), expected);
-        QVERIFY(Read(Players).contains("Round21Date=1999-01-01\nRound21Score=70\n"));
+        QCOMPARE(ReadAll(Players), expected);
+        QVERIFY(ReadAll(Players).contains("Round21Date=1999-01-01\nRound21Score=70\n"));
     }
 
     void newRoundInAnEmptySection()
     {
         ProfileFile ini(Players);
         WriteRound(ini, "Sam", 1, "2001-01-02", 101, "Lakeside");
-        QVERIFY(Read(Players).endsWith(
+        QVERIFY(ReadAll(Players).endsWith(
             "[Sam]\nRound1Date=2001-01-02\nRound1Score=101\nRound1Course=Lakeside\n"));
     }
 
     void failedRoundLeavesNoPart()
     {
-        const QByteArray before = Read(Players);
+        const QByteArray before = ReadAll(Players);
         ProfileFile ini(Players);
         SetSaveFaultHook([](SaveStep s) { return s == SaveStep::Rename; });
         QVERIFY_THROWS_EXCEPTION(WriteError, WriteRound(ini, "Pat Doe", 5, "2001-01-01", 90, "X"));
         QVERIFY_THROWS_EXCEPTION(WriteError, DeleteRound(ini, "Pat Doe", 1));
         SetSaveFaultHook(nullptr);
-        QCOMPARE(Read(Players), before);
+        QCOMPARE(ReadAll(Players), before);
         QVERIFY(!ReadRound(ini, "Pat Doe", 5));
         QVERIFY(ReadRound(ini, "Pat Doe", 1));
     }
@@ -185,15 +180,15 @@ private Q_SLOTS:
     void players()
     {
         ProfileFile ini(Players);
-        const QByteArray before = Read(Players);
+        const QByteArray before = ReadAll(Players);
         AddPlayer(ini, "PAT DOE"); // already there: its rounds stay
-        QCOMPARE(Read(Players), before);
+        QCOMPARE(ReadAll(Players), before);
         AddPlayer(ini, "Lee");
-        QCOMPARE(Read(Players), before + "[Lee]\n");
+        QCOMPARE(ReadAll(Players), before + "[Lee]\n");
         QCOMPARE(ReadPlayerNames(ini), (QStringList{"Pat Doe", "Sam", "Lee"}));
         ErasePlayer(ini, "pat doe");
         QCOMPARE(ReadPlayerNames(ini), (QStringList{"Sam", "Lee"}));
-        QCOMPARE(Read(Players), QByteArray("; kept by hand\n[Sam]\n[Lee]\n"));
+        QCOMPARE(ReadAll(Players), QByteArray("; kept by hand\n[Sam]\n[Lee]\n"));
     }
 
     void courseList()
@@ -265,7 +260,7 @@ private Q_SLOTS:
             "[Lakeside]\nSlope=125\nRating=72.0\n[Banana Ridge]\nRating=700\nSlope=0\n"
             "[Zenith]\nSlope=70000\nRating=65536\n[New Course]\nSlope=113\nRating=720\n");
         expected.replace("Rating=700\nSlope=0\n", "Rating=700\n");
-        QCOMPARE(Read(Courses), expected);
+        QCOMPARE(ReadAll(Courses), expected);
         EraseCourse(ini, "lakeside");
         CourseList list;
         LoadCourseList(ini, list);

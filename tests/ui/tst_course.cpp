@@ -16,12 +16,6 @@ namespace {
 const QString DeleteQuestion = QStringLiteral(
     "Deleting is permanent, continue?\n\nNote: Any rounds using this course will become invalid!");
 
-bool CopyFixture(const QString& name, const QString& to)
-{
-    return QFile::copy(QStringLiteral(LINKSMERE_FIXTURES "/course/") + name, to) &&
-           QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
-}
-
 CourseGridTable& Grid()
 {
     return *CourseForm->CourseGrid;
@@ -113,7 +107,8 @@ void TestCourse::cleanup()
 void TestCourse::Open(const QString& coursesFixture)
 {
     if (!coursesFixture.isEmpty())
-        QVERIFY(CopyFixture(coursesFixture, Fixture.CoursesPath()));
+        QVERIFY(Testing::CopyFixture(QStringLiteral("course/") + coursesFixture,
+                                     Fixture.CoursesPath()));
     MainForm = new TMainForm;
     CourseForm = new TCourseForm;
     NewCourseForm = new TNewCourseForm;
@@ -305,7 +300,7 @@ void TestCourse::DeleteCourse()
     QFETCH(int, gridRow);
     QFETCH(QString, selected);
 
-    QVERIFY(CopyFixture(QStringLiteral("players.ini"), Fixture.PlayersPath()));
+    QVERIFY(Testing::CopyFixture(QStringLiteral("course/players.ini"), Fixture.PlayersPath()));
     const QByteArray players = ReadAll(Fixture.PlayersPath());
     Open(fixture);
     CourseForm->show();

@@ -17,17 +17,10 @@ namespace {
 // The keys of one section of the settings file, in file order, as "key=value" without blanks.
 QStringList SectionLines(const QString& section)
 {
-    QStringList lines;
-    bool inside = false;
-    for (const QString& raw : QString::fromUtf8(ReadAll(Testing::WindowFixture::SettingsPath()))
-                                  .split(QLatin1Char('\n'))) {
-        const QString line = QString(raw).remove(QLatin1Char(' '));
-        if (line.startsWith(QLatin1Char('[')))
-            inside = line.compare(QLatin1Char('[') + section + QLatin1Char(']'),
-                                  Qt::CaseInsensitive) == 0;
-        else if (inside && !line.isEmpty())
-            lines << line;
-    }
+    QStringList lines =
+        Testing::SectionLines(ReadAll(Testing::WindowFixture::SettingsPath()), section);
+    for (QString& line : lines)
+        line.remove(QLatin1Char(' '));
     return lines;
 }
 

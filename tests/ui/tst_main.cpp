@@ -17,26 +17,7 @@
 using namespace Linksmere;
 using namespace Linksmere::Testing;
 
-namespace {
-
-// The lines of one section of a profile file, header excluded.
-QStringList SectionLines(const QByteArray& content, const QString& section)
-{
-    QStringList lines;
-    bool inside = false;
-    for (const QString& line : QString::fromUtf8(content).split(QLatin1Char('\n'))) {
-        const QString trimmed = line.trimmed();
-        if (trimmed.startsWith(QLatin1Char('['))) {
-            inside = trimmed == QLatin1Char('[') + section + QLatin1Char(']');
-            continue;
-        }
-        if (inside && !trimmed.isEmpty())
-            lines << trimmed;
-    }
-    return lines;
-}
-
-} // namespace
+namespace {} // namespace
 
 class TestMain : public QObject
 {
@@ -255,8 +236,7 @@ private Q_SLOTS:
 
     void columnWidthsFromSettings()
     {
-        QVERIFY(QFile::copy(Fixture(QStringLiteral("settings.ini")), F.SettingsPath()));
-        QVERIFY(QFile::setPermissions(F.SettingsPath(), QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(CopyFixture(QStringLiteral("main/settings.ini"), F.SettingsPath()));
         F.Open();
         const QTableWidget* grid = MainForm->RoundGrid;
         QCOMPARE(grid->columnWidth(0), 90);
