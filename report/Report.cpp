@@ -3,7 +3,6 @@
 #include "core/Numbers.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
