@@ -639,10 +639,10 @@ private:
     void Put(const QString& folded, const QString& section, const QString& key,
              const QString& value)
     {
-        const QByteArray line = Encode(TrimBlanks(key)) + '=' + Encode(value) + Break;
+        const QByteArray line = Encode(TrimBlanks(key)) + '=' + Encode(value);
         const int found = Text.Find(folded);
         if (found < 0) {
-            AppendSection(section, line);
+            AppendSection(section, line + Break);
             return;
         }
         const auto s = static_cast<std::size_t>(found);
@@ -662,7 +662,20 @@ private:
             EndLastLine();
             at = Text.Work.size();
         }
-        Splice({Change{at, at, line}});
+        Splice({Change{at, at, line + BreakBefore(at)}});
+    }
+
+    // The line break of the line before a position: a new line there ends the same way, so
+    // that in a file of mixed breaks its CR cannot join the next line's LF into one break.
+    QByteArray BreakBefore(qsizetype at) const
+    {
+        const QByteArray& text = Text.Work;
+        if (at > 0 && text[at - 1] == '\n')
+            return at > 1 && text[at - 2] == '\r' ? QByteArrayLiteral("\r\n")
+                                                  : QByteArrayLiteral("\n");
+        if (at > 0 && text[at - 1] == '\r')
+            return QByteArrayLiteral("\r");
+        return Break;
     }
 
     void RemoveKey(const QString& folded, const QString& key)

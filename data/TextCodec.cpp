@@ -303,7 +303,13 @@ QString DecodeWorking(const char* data, qsizetype size, Encoding encoding)
         }
         std::uint32_t cp = 0;
         if (const int n = Utf8SequenceAt(p, end, cp)) {
-            text.append(QString::fromUtf8(reinterpret_cast<const char*>(p), n));
+            // The code point itself: a decoder would drop a U+FEFF as a byte-order mark.
+            if (QChar::requiresSurrogates(cp)) {
+                text.append(QChar(QChar::highSurrogate(cp)));
+                text.append(QChar(QChar::lowSurrogate(cp)));
+            } else {
+                text.append(QChar(static_cast<char16_t>(cp)));
+            }
             p += n;
         } else {
             text.append(QChar(Decode1252(*p)));

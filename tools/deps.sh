@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages one task needs, when any is missing.
-# Usage: tools/deps.sh [build|test|screenshots]
+# Usage: tools/deps.sh [build|test|screenshots|soak]
 #   build        building and running the program (tools/run.sh)
 #   test         that, and the test tools: benchmarks, PDF reading, a virtual X display,
 #                the accessibility bus, the desktop entry and metainfo validators
 #                (tools/test.sh, .ci/run)
 #   screenshots  building, and a virtual X display with a window manager to photograph
 #                the windows on (tools/screenshots.sh)
+#   soak         building, and clang with libFuzzer for the fault campaign (tools/soak.sh)
 set -euo pipefail
 
 build=(
@@ -21,7 +22,8 @@ case "${1:-test}" in
   test) packages=("${build[@]}" "${display[@]}" libbenchmark-dev poppler-utils
                   dbus-daemon at-spi2-core python3-pyatspi appstream desktop-file-utils) ;;
   screenshots) packages=("${build[@]}" "${display[@]}" openbox xdotool imagemagick) ;;
-  *) echo "usage: $0 [build|test|screenshots]" >&2; exit 2 ;;
+  soak) packages=("${build[@]}" clang libclang-rt-14-dev llvm) ;;
+  *) echo "usage: $0 [build|test|screenshots|soak]" >&2; exit 2 ;;
 esac
 
 missing=()

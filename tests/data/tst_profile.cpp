@@ -193,6 +193,10 @@ private Q_SLOTS:
         QTest::newRow("stray byte reads as Windows-1252 beside UTF-8")
             << QByteArray("[Zoë]\nK=caf\xe9 Zoë\n") << QString::fromUtf8("Zoë") << "K"
             << QString::fromUtf8("café Zoë");
+        QTest::newRow("U+FEFF inside a name is part of it")
+            << QByteArray("[Pat]\nK=1\n[Pat\xef\xbb\xbf]\nK=2\n")
+            << QString::fromUtf8("Pat\xef\xbb\xbf") << "K"
+            << "2";
         QTest::newRow("UTF-16BE with byte-order mark")
             << Utf16Be(QString::fromUtf8("[Pat]\r\nK=Łódź\r\n")) << "pat"
             << "K" << QString::fromUtf8("Łódź");
@@ -370,6 +374,12 @@ private Q_SLOTS:
             << Edits{E::RemoveSection("A"), E::Put("C", "Y", "2"), E::Put("B", "Z", "3"),
                      E::RemoveKey("C", "X")}
             << QByteArray("[B]\nJ=1\nZ=3\n[C]\nY=2\n");
+        QTest::newRow("new line ends like the line before it")
+            << QByteArray("[a]\rk=1\n\n; note\n") << Edits{E::Put("a", "j", "2")}
+            << QByteArray("[a]\rk=1\nj=2\n\n; note\n");
+        QTest::newRow("name holding U+FEFF removed alone")
+            << QByteArray("[Pat]\nK=1\n[Pat\xef\xbb\xbf]\nK=2\n") << Edits{E::RemoveSection("Pat")}
+            << QByteArray("[Pat\xef\xbb\xbf]\nK=2\n");
         QTest::newRow("every duplicate of a key removed")
             << QByteArray("[A]\nK=1\nJ=0\nk=2\nK=3\n[B]\nK=4\n")
             << Edits{E::RemoveKey("A", "K"), E::Put("A", "L", "5")}
