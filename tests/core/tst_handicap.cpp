@@ -278,7 +278,7 @@ void TestHandicap::ScoresAtIntegerLimits()
     QFETCH(QString, average);
     QFETCH(QString, handicap);
 
-    QCOMPARE(Differential(score, ratingTenths, slope), differential);
+    QCOMPARE(HandicapDifferential(score, ratingTenths, slope), differential);
     std::vector<StoredRound> rounds;
     for (int slot = 1; slot <= SlotCount; ++slot)
         rounds.push_back({slot, "2024-01-" + std::to_string(10 + slot), score, "Course"});

@@ -105,7 +105,7 @@ void TestRoundTable::DifferentialRoundingPoints()
     QFETCH(int, slope);
     QFETCH(int, expected);
 
-    QCOMPARE(Differential(score, ratingTenths, slope), expected);
+    QCOMPARE(HandicapDifferential(score, ratingTenths, slope), expected);
 }
 
 void TestRoundTable::RowTexts()
