@@ -61,6 +61,17 @@ bool HaveTool(const char* name)
     return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
 }
 
+// The PDF tests read the page with poppler's tools. Without them a test is skipped, but it
+// fails where CI is set, so that a missing tool cannot pass there as a green run.
+#define REQUIRE_TOOL(name)                                                                         \
+    do {                                                                                           \
+        if (!HaveTool(name)) {                                                                     \
+            if (qEnvironmentVariableIsSet("CI"))                                                   \
+                QFAIL(name " is not installed");                                                   \
+            QSKIP(name " is not installed");                                                       \
+        }                                                                                          \
+    } while (false)
+
 PdfText ReadPdf(const QString& path)
 {
     QProcess process;
@@ -336,8 +347,7 @@ void TestReport::pdfIsOneLetterPage_data()
 
 void TestReport::pdfIsOneLetterPage()
 {
-    if (!HaveTool("pdftotext"))
-        QSKIP("pdftotext is not installed");
+    REQUIRE_TOOL("pdftotext");
     QFETCH(bool, withPlayer);
     if (!withPlayer)
         Content = ReportContent{};
@@ -366,8 +376,7 @@ void TestReport::labelsAtTheirPlaces_data()
 
 void TestReport::labelsAtTheirPlaces()
 {
-    if (!HaveTool("pdftotext"))
-        QSKIP("pdftotext is not installed");
+    REQUIRE_TOOL("pdftotext");
     QFETCH(QString, word);
     QFETCH(QPointF, place);
     Content.Handicap = -2.3;
@@ -382,8 +391,7 @@ void TestReport::labelsAtTheirPlaces()
 
 void TestReport::roundLinesInTheirColumns()
 {
-    if (!HaveTool("pdftotext"))
-        QSKIP("pdftotext is not installed");
+    REQUIRE_TOOL("pdftotext");
     Form->QuickRepBeforePrint();
     const PdfText pdf = ReadPdf(WritePdf(Form->Page));
     VerifyLineColumns(pdf, Form->Page.RoundLabel, RoundLabelTextTop);
@@ -393,8 +401,7 @@ void TestReport::roundLinesInTheirColumns()
 
 void TestReport::longCourseNameIsCut()
 {
-    if (!HaveTool("pdftotext"))
-        QSKIP("pdftotext is not installed");
+    REQUIRE_TOOL("pdftotext");
     Form->QuickRepBeforePrint();
     const PdfText pdf = ReadPdf(WritePdf(Form->Page));
     const QString cut = QStringLiteral("2000-05-07   101  Championship Course     71.5     125");
@@ -405,8 +412,7 @@ void TestReport::longCourseNameIsCut()
 
 void TestReport::noPlayerPrintsBlankPage()
 {
-    if (!HaveTool("pdftotext"))
-        QSKIP("pdftotext is not installed");
+    REQUIRE_TOOL("pdftotext");
     Content = ReportContent{};
     Form->QuickRepBeforePrint();
     QCOMPARE(Form->Page.RoundsMemo, QStringList(20, QString(54, u' ')));
@@ -420,8 +426,7 @@ void TestReport::noPlayerPrintsBlankPage()
 
 void TestReport::fontSizesIndependentOfResolution()
 {
-    if (!HaveTool("pdftotext"))
-        QSKIP("pdftotext is not installed");
+    REQUIRE_TOOL("pdftotext");
     Form->QuickRepBeforePrint();
 
     // A coarse device with ordinary margins: places still count from the paper's corner.
@@ -461,8 +466,7 @@ void TestReport::fontSizesIndependentOfResolution()
 
 void TestReport::framesAroundRoundTable()
 {
-    if (!HaveTool("pdftoppm"))
-        QSKIP("pdftoppm is not installed");
+    REQUIRE_TOOL("pdftoppm");
     Form->QuickRepBeforePrint();
     const QString pdf = WritePdf(Form->Page);
     const QString prefix = Dir->filePath(QStringLiteral("page"));
@@ -547,8 +551,7 @@ void TestReport::previewIsOneNonModalWindow()
 
 void TestReport::printFromPreviewShowsCurrentState()
 {
-    if (!HaveTool("pdftotext"))
-        QSKIP("pdftotext is not installed");
+    REQUIRE_TOOL("pdftotext");
     const QString path = Dir->filePath(QStringLiteral("printed.pdf"));
     QTimer::singleShot(0, this, [&] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -577,8 +580,7 @@ void TestReport::printFromPreviewShowsCurrentState()
 
 void TestReport::saveAsPdfWritesCurrentState()
 {
-    if (!HaveTool("pdftotext"))
-        QSKIP("pdftotext is not installed");
+    REQUIRE_TOOL("pdftotext");
     const QString path = Dir->filePath(QStringLiteral("saved.pdf"));
     Form->QuickRepBeforePrint();
     Content.PlayerName = QStringLiteral("Cy Dunmore");
