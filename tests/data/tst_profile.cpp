@@ -468,9 +468,7 @@ private Q_SLOTS:
         const ProfileFile ini(FilePath);
         QCOMPARE(ini.GetText("A", "K", ""), QStringLiteral("1"));
 
-        struct stat before
-        {
-        };
+        struct stat before = {};
         QCOMPARE(::stat(QFile::encodeName(FilePath).constData(), &before), 0);
         {
             // Same size, same inode, the modification time put back: only the content differs.
@@ -933,9 +931,7 @@ private Q_SLOTS:
         WriteBytes("[A]\n");
         QCOMPARE(::chmod(QFile::encodeName(FilePath).constData(), 0640), 0);
         ProfileFile(FilePath).PutText("A", "K", "1");
-        struct stat st
-        {
-        };
+        struct stat st = {};
         QCOMPARE(::stat(QFile::encodeName(FilePath).constData(), &st), 0);
         QCOMPARE(st.st_mode & 07777, 0640u);
     }
