@@ -49,8 +49,8 @@ class TestLayout : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { Fixture.InitTestCase(); }
-    void init() { Fixture.Init(); }
+    void initTestCase() { F.InitTestCase(); }
+    void init() { F.Init(); }
     void cleanup();
 
     void DefaultsWithoutSettingsFile();
@@ -64,13 +64,13 @@ private Q_SLOTS:
 
 private:
     static void Open();
-    Testing::WindowFixture Fixture;
+    Testing::WindowFixture F;
 };
 
 void TestLayout::cleanup()
 {
     Data::SetSaveFaultHook(nullptr);
-    Fixture.Cleanup();
+    F.Cleanup();
 }
 
 void TestLayout::Open()
@@ -81,7 +81,7 @@ void TestLayout::Open()
 
 void TestLayout::DefaultsWithoutSettingsFile()
 {
-    QVERIFY(!QFile::exists(Fixture.SettingsPath()));
+    QVERIFY(!QFile::exists(F.SettingsPath()));
     Open();
     QCOMPARE(CourseWidths(), QList<int>({242, 64, 64}));
 
@@ -101,7 +101,7 @@ void TestLayout::DefaultsWithoutSettingsFile()
     QCOMPARE(roundKeys, QStringList({QStringLiteral("Date"), QStringLiteral("Score"),
                                      QStringLiteral("Slope"), QStringLiteral("Rating"),
                                      QStringLiteral("Course"), QStringLiteral("HandDif")}));
-    QCOMPARE(Fixture.Boxes->Boxes.size(), 0);
+    QCOMPARE(F.Boxes->Boxes.size(), 0);
 }
 
 void TestLayout::StoredWidths_data()
@@ -131,7 +131,7 @@ void TestLayout::StoredWidths()
     QFETCH(QList<int>, widths);
     QFETCH(QStringList, saved);
 
-    QVERIFY(WriteAll(Fixture.SettingsPath(), "[CourseColumn]\n" + section));
+    QVERIFY(WriteAll(F.SettingsPath(), "[CourseColumn]\n" + section));
     Open();
 
     QCOMPARE(CourseWidths(), widths);
@@ -169,9 +169,9 @@ void TestLayout::FailedSaveSkipsTheRest()
     CourseForm = nullptr;
 
     QCOMPARE(saves, 1);
-    QCOMPARE(Fixture.Boxes->Boxes.size(), 1);
-    QCOMPARE(Fixture.Boxes->Boxes[0].What, Boxes::Kind::TopLevelError);
-    QCOMPARE(Fixture.Boxes->Boxes[0].Text, QStringLiteral("Unable to write to Linksmere.ini."));
+    QCOMPARE(F.Boxes->Boxes.size(), 1);
+    QCOMPARE(F.Boxes->Boxes[0].What, Boxes::Kind::TopLevelError);
+    QCOMPARE(F.Boxes->Boxes[0].Text, QStringLiteral("Unable to write to Linksmere.ini."));
     QCOMPARE(SectionLines(QStringLiteral("CourseColumn")), QStringList{});
 
     // The main window's widths are saved after it, in one more replacement.
@@ -191,12 +191,12 @@ void TestLayout::UnwritableFileGivesOneBoxPerWindow()
     delete MainForm;
     MainForm = nullptr;
 
-    QCOMPARE(Fixture.Boxes->Boxes.size(), 2);
-    for (const Boxes::Shown& box : Fixture.Boxes->Boxes) {
+    QCOMPARE(F.Boxes->Boxes.size(), 2);
+    for (const Boxes::Shown& box : F.Boxes->Boxes) {
         QCOMPARE(box.What, Boxes::Kind::TopLevelError);
         QCOMPARE(box.Text, QStringLiteral("Unable to write to Linksmere.ini."));
     }
-    QVERIFY(!QFile::exists(Fixture.SettingsPath()));
+    QVERIFY(!QFile::exists(F.SettingsPath()));
 }
 
 void TestLayout::ColumnChooser_data()
@@ -228,13 +228,12 @@ void TestLayout::ColumnChooser()
     QFETCH(QString, saved);
 
     const QString longName = QStringLiteral("Royal Heathland Championship Links");
-    QVERIFY(WriteAll(Fixture.PlayersPath(),
-                     "[Alice]\nRound1Date=2001-03-01\nRound1Score=85\nRound1Course=" +
-                         longName.toUtf8() + "\n"));
     QVERIFY(
-        WriteAll(Fixture.CoursesPath(), "[" + longName.toUtf8() + "]\nSlope=130\nRating=740\n"));
+        WriteAll(F.PlayersPath(), "[Alice]\nRound1Date=2001-03-01\nRound1Score=85\nRound1Course=" +
+                                      longName.toUtf8() + "\n"));
+    QVERIFY(WriteAll(F.CoursesPath(), "[" + longName.toUtf8() + "]\nSlope=130\nRating=740\n"));
     if (!settings.isEmpty())
-        QVERIFY(WriteAll(Fixture.SettingsPath(), settings));
+        QVERIFY(WriteAll(F.SettingsPath(), settings));
     Open();
     MainForm->show();
     QVERIFY(QTest::qWaitForWindowExposed(MainForm));
