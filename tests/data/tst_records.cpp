@@ -42,7 +42,7 @@ private Q_SLOTS:
         SetSaveFaultHook(nullptr);
     }
 
-    void readRound_data()
+    void ReadRoundRule_data()
     {
         QTest::addColumn<int>("slot");
         QTest::addColumn<bool>("used");
@@ -56,7 +56,7 @@ private Q_SLOTS:
         QTest::newRow("score missing reads 0") << 4 << true << "2000-06-09" << 0 << "Lakeside";
         QTest::newRow("no keys at all") << 5 << false << "" << 0 << "";
     }
-    void readRound()
+    void ReadRoundRule()
     {
         QFETCH(int, slot);
         QFETCH(bool, used);
@@ -74,7 +74,7 @@ private Q_SLOTS:
         }
     }
 
-    void slotTwentyOneAndUnknownKeysIgnored()
+    void SlotTwentyOneAndUnknownKeysIgnored()
     {
         const ProfileFile ini(Players);
         const std::vector<Core::StoredRound> rounds = ReadRounds(ini, "pat doe");
@@ -82,7 +82,7 @@ private Q_SLOTS:
         QCOMPARE(rounds.back().Slot, 4);
     }
 
-    void roundWrittenIntoAFreeSlotOnly()
+    void RoundWrittenIntoAFreeSlotOnly()
     {
         // Slot 2 is free although its score and course exist: they are overwritten, and
         // nothing else in the file moves.
@@ -100,7 +100,7 @@ private Q_SLOTS:
         QVERIFY(ReadAll(Players).contains("Round21Date=1999-01-01\nRound21Score=70\n"));
     }
 
-    void newRoundInAnEmptySection()
+    void NewRoundInAnEmptySection()
     {
         ProfileFile ini(Players);
         WriteRound(ini, "Sam", 1, "2001-01-02", 101, "Lakeside");
@@ -108,7 +108,7 @@ private Q_SLOTS:
             "[Sam]\nRound1Date=2001-01-02\nRound1Score=101\nRound1Course=Lakeside\n"));
     }
 
-    void failedRoundLeavesNoPart()
+    void FailedRoundLeavesNoPart()
     {
         const QByteArray before = ReadAll(Players);
         ProfileFile ini(Players);
@@ -123,7 +123,7 @@ private Q_SLOTS:
 
     // New Round takes the free slot as the file holds it at the write, and Delete Round
     // removes only the round that was shown.
-    void roundChosenAndCheckedAtTheWrite()
+    void RoundChosenAndCheckedAtTheWrite()
     {
         ProfileFile ini(Players);
         // Slot 2 is free (empty date), so the new round goes there, not into slot 5.
@@ -140,7 +140,7 @@ private Q_SLOTS:
     }
 
     // Two running copies adding rounds to one player at the same moments lose none.
-    void twoCopiesAddRoundsAtOnce()
+    void TwoCopiesAddRoundsAtOnce()
     {
         constexpr int trials = 10;
         constexpr int each = Core::SlotCount / 2;
@@ -177,7 +177,7 @@ private Q_SLOTS:
         }
     }
 
-    void players()
+    void AddAndErasePlayers()
     {
         ProfileFile ini(Players);
         const QByteArray before = ReadAll(Players);
@@ -191,7 +191,7 @@ private Q_SLOTS:
         QCOMPARE(ReadAll(Players), QByteArray("; kept by hand\n[Sam]\n[Lee]\n"));
     }
 
-    void courseList()
+    void CourseListRule()
     {
         const ProfileFile ini(Courses);
         CourseList list;
@@ -222,7 +222,7 @@ private Q_SLOTS:
         QCOMPARE(ReadCourseNames(ini), names);
     }
 
-    void findCourse_data()
+    void FindCourseRule_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("found");
@@ -238,7 +238,7 @@ private Q_SLOTS:
                                  << "";
         QTest::newRow("accents count") << QString::fromUtf8("Lakesidé") << "";
     }
-    void findCourse()
+    void FindCourseRule()
     {
         QFETCH(QString, name);
         QFETCH(QString, found);
@@ -250,7 +250,7 @@ private Q_SLOTS:
         QCOMPARE(figures.has_value(), !found.isEmpty());
     }
 
-    void writeAndEraseCourse()
+    void WriteAndEraseCourse()
     {
         ProfileFile ini(Courses);
         WriteCourse(ini, "PINE HOLLOW", 130, 745); // same name: figures replaced in place
@@ -269,7 +269,7 @@ private Q_SLOTS:
         QCOMPARE(list.At(list.FindCourse("pine hollow")).RatingTenths(), 745);
     }
 
-    void sortNames()
+    void SortNamesRule()
     {
         QStringList names{"bob", "Alice", "alice b", "Émile", "Zed", "eve"};
         SortNames(names);

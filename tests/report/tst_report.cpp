@@ -167,31 +167,31 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
-    void reportLine_data();
-    void reportLine();
-    void dateTime_data();
-    void dateTime();
-    void handicapText_data();
-    void handicapText();
-    void pageAlwaysHoldsTwentyLines();
+    void ReportLineRule_data();
+    void ReportLineRule();
+    void DateTime_data();
+    void DateTime();
+    void HandicapText_data();
+    void HandicapText();
+    void PageAlwaysHoldsTwentyLines();
 
-    void pdfIsOneLetterPage_data();
-    void pdfIsOneLetterPage();
-    void labelsAtTheirPlaces_data();
-    void labelsAtTheirPlaces();
-    void roundLinesInTheirColumns();
-    void longCourseNameIsCut();
-    void noPlayerPrintsBlankPage();
-    void fontSizesIndependentOfResolution();
-    void framesAroundRoundTable();
+    void PdfIsOneLetterPage_data();
+    void PdfIsOneLetterPage();
+    void LabelsAtTheirPlaces_data();
+    void LabelsAtTheirPlaces();
+    void RoundLinesInTheirColumns();
+    void LongCourseNameIsCut();
+    void NoPlayerPrintsBlankPage();
+    void FontSizesIndependentOfResolution();
+    void FramesAroundRoundTable();
 
-    void previewIsOneNonModalWindow();
-    void printFromPreviewShowsCurrentState();
-    void saveAsPdfWritesCurrentState();
-    void saveAsPdfFailureIsShown();
-    void saveAsPdfStartsInDocumentsOrHome_data();
-    void saveAsPdfStartsInDocumentsOrHome();
-    void previewEndsWhenProgramEnds(); // last: the application has quit afterwards
+    void PreviewIsOneNonModalWindow();
+    void PrintFromPreviewShowsCurrentState();
+    void SaveAsPdfWritesCurrentState();
+    void SaveAsPdfFailureIsShown();
+    void SaveAsPdfStartsInDocumentsOrHome_data();
+    void SaveAsPdfStartsInDocumentsOrHome();
+    void PreviewEndsWhenProgramEnds(); // last: the application has quit afterwards
 
 private:
     QString WritePdf(const ReportPage& page);
@@ -236,7 +236,7 @@ QString TestReport::WritePdf(const ReportPage& page)
     return path;
 }
 
-void TestReport::reportLine_data()
+void TestReport::ReportLineRule_data()
 {
     QTest::addColumn<QStringList>("fields");
     QTest::addColumn<QString>("expected");
@@ -266,14 +266,14 @@ void TestReport::reportLine_data()
         << QString(18, u' ') + QString::fromUtf8("Cafe\u0301") + QString(32, u' ');
 }
 
-void TestReport::reportLine()
+void TestReport::ReportLineRule()
 {
     QFETCH(QStringList, fields);
     QFETCH(QString, expected);
     QCOMPARE(ReportLine(fields[0], fields[1], fields[2], fields[3], fields[4]), expected);
 }
 
-void TestReport::dateTime_data()
+void TestReport::DateTime_data()
 {
     QTest::addColumn<QDateTime>("when");
     QTest::addColumn<QString>("expected");
@@ -290,14 +290,14 @@ void TestReport::dateTime_data()
         << "2000-05-14 " + QLocale().toString(justAfter, QLocale::LongFormat);
 }
 
-void TestReport::dateTime()
+void TestReport::DateTime()
 {
     QFETCH(QDateTime, when);
     QFETCH(QString, expected);
     QCOMPARE(ReportDateTime(when), expected);
 }
 
-void TestReport::handicapText_data()
+void TestReport::HandicapText_data()
 {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<double>("handicap");
@@ -310,7 +310,7 @@ void TestReport::handicapText_data()
     QTest::newRow("locale's decimal separator") << QLocale(QLocale::German) << 24.8 << "24,8";
 }
 
-void TestReport::handicapText()
+void TestReport::HandicapText()
 {
     QFETCH(QLocale, locale);
     QFETCH(double, handicap);
@@ -321,7 +321,7 @@ void TestReport::handicapText()
     QCOMPARE(Form->Page.HandicapLabel, expected);
 }
 
-void TestReport::pageAlwaysHoldsTwentyLines()
+void TestReport::PageAlwaysHoldsTwentyLines()
 {
     Form->QuickRepBeforePrint();
     QCOMPARE(Form->Page.PlayerLabel, QStringLiteral("Ann Lindqvist"));
@@ -338,14 +338,14 @@ void TestReport::pageAlwaysHoldsTwentyLines()
     QCOMPARE(Form->Page.RoundsMemo.size(), 20);
 }
 
-void TestReport::pdfIsOneLetterPage_data()
+void TestReport::PdfIsOneLetterPage_data()
 {
     QTest::addColumn<bool>("withPlayer");
     QTest::newRow("player shown") << true;
     QTest::newRow("no player") << false;
 }
 
-void TestReport::pdfIsOneLetterPage()
+void TestReport::PdfIsOneLetterPage()
 {
     REQUIRE_TOOL("pdftotext");
     QFETCH(bool, withPlayer);
@@ -357,7 +357,7 @@ void TestReport::pdfIsOneLetterPage()
     QCOMPARE(pdf.Pages.at(0), QSizeF(612, 792));
 }
 
-void TestReport::labelsAtTheirPlaces_data()
+void TestReport::LabelsAtTheirPlaces_data()
 {
     QTest::addColumn<QString>("word");
     QTest::addColumn<QPointF>("place"); // report pixels
@@ -374,7 +374,7 @@ void TestReport::labelsAtTheirPlaces_data()
     QTest::newRow("first round") << "2000-05-14" << QPointF(RoundTextLeft, MemoTextTop);
 }
 
-void TestReport::labelsAtTheirPlaces()
+void TestReport::LabelsAtTheirPlaces()
 {
     REQUIRE_TOOL("pdftotext");
     QFETCH(QString, word);
@@ -389,7 +389,7 @@ void TestReport::labelsAtTheirPlaces()
                             .arg(Pt(place.y()))));
 }
 
-void TestReport::roundLinesInTheirColumns()
+void TestReport::RoundLinesInTheirColumns()
 {
     REQUIRE_TOOL("pdftotext");
     Form->QuickRepBeforePrint();
@@ -399,7 +399,7 @@ void TestReport::roundLinesInTheirColumns()
                       MemoTextTop);
 }
 
-void TestReport::longCourseNameIsCut()
+void TestReport::LongCourseNameIsCut()
 {
     REQUIRE_TOOL("pdftotext");
     Form->QuickRepBeforePrint();
@@ -410,7 +410,7 @@ void TestReport::longCourseNameIsCut()
     QVERIFY(!WordsInside(pdf, QRectF(0, 0, 612, 792)).contains(u"At"));
 }
 
-void TestReport::noPlayerPrintsBlankPage()
+void TestReport::NoPlayerPrintsBlankPage()
 {
     REQUIRE_TOOL("pdftotext");
     Content = ReportContent{};
@@ -424,7 +424,7 @@ void TestReport::noPlayerPrintsBlankPage()
     QVERIFY(FindWordAt(pdf, QStringLiteral("Rounds"), Pt(128), Pt(224)));
 }
 
-void TestReport::fontSizesIndependentOfResolution()
+void TestReport::FontSizesIndependentOfResolution()
 {
     REQUIRE_TOOL("pdftotext");
     Form->QuickRepBeforePrint();
@@ -464,7 +464,7 @@ void TestReport::fontSizesIndependentOfResolution()
     }
 }
 
-void TestReport::framesAroundRoundTable()
+void TestReport::FramesAroundRoundTable()
 {
     REQUIRE_TOOL("pdftoppm");
     Form->QuickRepBeforePrint();
@@ -503,7 +503,7 @@ void TestReport::framesAroundRoundTable()
         QVERIFY(!dark(x, 247));
 }
 
-void TestReport::previewIsOneNonModalWindow()
+void TestReport::PreviewIsOneNonModalWindow()
 {
     bool checked = false;
     QTimer::singleShot(0, this, [&] {
@@ -549,7 +549,7 @@ void TestReport::previewIsOneNonModalWindow()
         QVERIFY(!qobject_cast<QPrintPreviewDialog*>(w));
 }
 
-void TestReport::printFromPreviewShowsCurrentState()
+void TestReport::PrintFromPreviewShowsCurrentState()
 {
     REQUIRE_TOOL("pdftotext");
     const QString path = Dir->filePath(QStringLiteral("printed.pdf"));
@@ -578,7 +578,7 @@ void TestReport::printFromPreviewShowsCurrentState()
     QVERIFY(WordsInside(pdf, QRectF(Pt(248), Pt(248), Pt(481), Pt(347))).isEmpty());
 }
 
-void TestReport::saveAsPdfWritesCurrentState()
+void TestReport::SaveAsPdfWritesCurrentState()
 {
     REQUIRE_TOOL("pdftotext");
     const QString path = Dir->filePath(QStringLiteral("saved.pdf"));
@@ -591,7 +591,7 @@ void TestReport::saveAsPdfWritesCurrentState()
     QVERIFY(FindWordAt(pdf, QStringLiteral("Cy"), Pt(248), Pt(123)));
 }
 
-void TestReport::saveAsPdfFailureIsShown()
+void TestReport::SaveAsPdfFailureIsShown()
 {
     const QString path = Dir->filePath(QStringLiteral("missing/report.pdf"));
     QVERIFY(!Form->SaveAsPdf(path));
@@ -600,14 +600,14 @@ void TestReport::saveAsPdfFailureIsShown()
     QVERIFY(!QFile::exists(path));
 }
 
-void TestReport::saveAsPdfStartsInDocumentsOrHome_data()
+void TestReport::SaveAsPdfStartsInDocumentsOrHome_data()
 {
     QTest::addColumn<bool>("documents");
     QTest::newRow("the Documents folder") << true;
     QTest::newRow("home, where there is no Documents folder") << false;
 }
 
-void TestReport::saveAsPdfStartsInDocumentsOrHome()
+void TestReport::SaveAsPdfStartsInDocumentsOrHome()
 {
     QFETCH(bool, documents);
     const QString home = Dir->filePath(QStringLiteral("home"));
@@ -658,7 +658,7 @@ void TestReport::saveAsPdfStartsInDocumentsOrHome()
     QCOMPARE(offeredFile, expected + QStringLiteral("/Linksmere Report.pdf"));
 }
 
-void TestReport::previewEndsWhenProgramEnds()
+void TestReport::PreviewEndsWhenProgramEnds()
 {
     // The main window's Print handler is inside the preview's loop when the user closes the
     // main window, which quits the application: the handler returns and the program ends.

@@ -142,7 +142,7 @@ private Q_SLOTS:
     void init() { F.Init(); }
     void cleanup() { F.Cleanup(); }
 
-    void newPlayer_data()
+    void NewPlayer_data()
     {
         QTest::addColumn<std::optional<QString>>("answer");
         QTest::addColumn<QStringList>("entries");
@@ -172,7 +172,7 @@ private Q_SLOTS:
             << std::optional<QString>(QString()) << before << 0 << fileBefore << 5;
     }
 
-    void newPlayer()
+    void NewPlayer()
     {
         QFETCH(std::optional<QString>, answer);
         QFETCH(QStringList, entries);
@@ -238,7 +238,7 @@ private Q_SLOTS:
 
     // After Delete Player nothing is selected, and the keyboard selects players again: the
     // focus is in the list and the first key picks a player.
-    void keyboardSelectsAfterDeletePlayer_data()
+    void KeyboardSelectsAfterDeletePlayer_data()
     {
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("shown");
@@ -248,7 +248,7 @@ private Q_SLOTS:
         QTest::newRow("End") << int(Qt::Key_End) << QStringLiteral("Pat Doe");
     }
 
-    void keyboardSelectsAfterDeletePlayer()
+    void KeyboardSelectsAfterDeletePlayer()
     {
         QFETCH(int, key);
         QFETCH(QString, shown);
@@ -271,7 +271,7 @@ private Q_SLOTS:
         QCOMPARE(MainForm->PlayerLabel->text(), QStringLiteral("Pat Doe"));
     }
 
-    void deletingLastPlayerLeavesEmptyWindow()
+    void DeletingLastPlayerLeavesEmptyWindow()
     {
         QVERIFY(WriteAll(F.PlayersPath(), "[Zoe]\nRound1Date=2004-04-04\nRound1Score=90\n"));
         F.Open();
@@ -286,7 +286,7 @@ private Q_SLOTS:
         QCOMPARE(Data::ReadPlayerNames(*MainForm->PlayersIni), QStringList());
     }
 
-    void firstRound()
+    void FirstRound()
     {
         OpenPlayers();
         ClickPlayer(1); // bob, no rounds
@@ -317,7 +317,7 @@ private Q_SLOTS:
         QVERIFY(MainForm->DeleteRoundButton->isEnabled());
     }
 
-    void cancelledRoundWritesNothing()
+    void CancelledRoundWritesNothing()
     {
         OpenPlayers();
         const QByteArray before = ReadAll(F.PlayersPath());
@@ -329,7 +329,7 @@ private Q_SLOTS:
         QCOMPARE(GridDates().size(), 5);
     }
 
-    void newRoundDefaults_data()
+    void NewRoundDefaults_data()
     {
         QTest::addColumn<int>("newestScore");
         QTest::addColumn<QString>("shownScore");
@@ -338,7 +338,7 @@ private Q_SLOTS:
         QTest::newRow("below the range") << 10 << QStringLiteral("20");
     }
 
-    void newRoundDefaults()
+    void NewRoundDefaults()
     {
         QFETCH(int, newestScore);
         QFETCH(QString, shownScore);
@@ -356,7 +356,7 @@ private Q_SLOTS:
         QCOMPARE(course, QStringLiteral("Pine Hollow"));
     }
 
-    void twentyFirstRoundReplacesOldest()
+    void TwentyFirstRoundReplacesOldest()
     {
         QVERIFY(WriteAll(F.PlayersPath(), TwentyRounds(7, 100)));
         QVERIFY(F.UseCourses(QStringLiteral("courses.ini")));
@@ -375,7 +375,7 @@ private Q_SLOTS:
         QCOMPARE(MainForm->InfoLabel1->text(), QStringLiteral("Number of Scores Used: 10"));
     }
 
-    void roundOlderThanAllReplacesOldest()
+    void RoundOlderThanAllReplacesOldest()
     {
         QVERIFY(WriteAll(F.PlayersPath(), TwentyRounds(12, 100)));
         QVERIFY(F.UseCourses(QStringLiteral("courses.ini")));
@@ -424,7 +424,7 @@ private Q_SLOTS:
         QCOMPARE(ReadSlot(QStringLiteral("Pat Doe"), 3).Date, QStringLiteral("2000-06-02"));
     }
 
-    void failedWriteIsReported_data()
+    void FailedWriteIsReported_data()
     {
         // Presses the command's button, answering yes; false when it could not run.
         QTest::addColumn<Command>("press");
@@ -436,7 +436,7 @@ private Q_SLOTS:
         QTest::newRow("Delete Round") << Command([] { return Click(MainForm->DeleteRoundButton); });
     }
 
-    void failedWriteIsReported()
+    void FailedWriteIsReported()
     {
         QFETCH(Command, press);
         OpenPlayers();

@@ -30,7 +30,7 @@ private Q_SLOTS:
     void init() { F.Init(); }
     void cleanup() { F.Cleanup(); }
 
-    void startsEmptyWithoutPlayers()
+    void StartsEmptyWithoutPlayers()
     {
         F.Open();
         QCOMPARE(MainForm->windowTitle(), QStringLiteral("Quillmoor Software's Linksmere"));
@@ -57,13 +57,13 @@ private Q_SLOTS:
     }
 
     // A data file that exists but cannot be read is reported rather than shown as empty.
-    void unreadableDataFileReported_data()
+    void UnreadableDataFileReported_data()
     {
         QTest::addColumn<QString>("file");
         QTest::newRow("Players.ini") << QStringLiteral("Players.ini");
         QTest::newRow("Courses.ini") << QStringLiteral("Courses.ini");
     }
-    void unreadableDataFileReported()
+    void UnreadableDataFileReported()
     {
         QFETCH(QString, file);
         // A FIFO under the name: opening it must neither block nor count as an empty file.
@@ -76,7 +76,7 @@ private Q_SLOTS:
         QCOMPARE(MainForm->PlayerListBox->count(), 0);
     }
 
-    void showsFirstPlayerInCollationOrder()
+    void ShowsFirstPlayerInCollationOrder()
     {
         QVERIFY(F.UsePlayers(QStringLiteral("players.ini")));
         QVERIFY(F.UseCourses(QStringLiteral("courses.ini")));
@@ -122,7 +122,7 @@ private Q_SLOTS:
     }
 
     // A name of blanks reads back as the empty name, which must still be shown at start.
-    void showsPlayerWithEmptyName()
+    void ShowsPlayerWithEmptyName()
     {
         QVERIFY(F.UsePlayers(QStringLiteral("blank-name.ini")));
         QVERIFY(F.UseCourses(QStringLiteral("courses.ini")));
@@ -134,7 +134,7 @@ private Q_SLOTS:
         QVERIFY(MainForm->NewRoundButton->isEnabled());
     }
 
-    void clickingShownPlayerDoesNotReload()
+    void ClickingShownPlayerDoesNotReload()
     {
         QVERIFY(F.UsePlayers(QStringLiteral("players.ini")));
         QVERIFY(F.UseCourses(QStringLiteral("courses.ini")));
@@ -153,7 +153,7 @@ private Q_SLOTS:
         QCOMPARE(GridDates(), QStringList({QStringLiteral("1999-09-09")}));
     }
 
-    void keyboardSelectionShowsPlayer()
+    void KeyboardSelectionShowsPlayer()
     {
         QVERIFY(F.UsePlayers(QStringLiteral("players.ini")));
         QVERIFY(F.UseCourses(QStringLiteral("courses.ini")));
@@ -169,7 +169,7 @@ private Q_SLOTS:
         QCOMPARE(GridDates().size(), 2);
     }
 
-    void gridRowSelectionJudgesDeleteRound_data()
+    void GridRowSelectionJudgesDeleteRound_data()
     {
         QTest::addColumn<QList<int>>("clickedRows");
         QTest::addColumn<bool>("enabled");
@@ -179,7 +179,7 @@ private Q_SLOTS:
         QTest::newRow("back to a round") << QList<int>{10, 4} << true;
     }
 
-    void gridRowSelectionJudgesDeleteRound()
+    void GridRowSelectionJudgesDeleteRound()
     {
         QFETCH(QList<int>, clickedRows);
         QFETCH(bool, enabled);
@@ -192,7 +192,7 @@ private Q_SLOTS:
         QCOMPARE(MainForm->DeleteRoundButton->isEnabled(), enabled);
     }
 
-    void gridKeyboardJudgesDeleteRound()
+    void GridKeyboardJudgesDeleteRound()
     {
         QVERIFY(F.UsePlayers(QStringLiteral("players.ini")));
         QVERIFY(F.UseCourses(QStringLiteral("courses.ini")));
@@ -204,7 +204,7 @@ private Q_SLOTS:
         QVERIFY(!MainForm->DeleteRoundButton->isEnabled());
     }
 
-    void missingCourseWarnsOncePerRebuild()
+    void MissingCourseWarnsOncePerRebuild()
     {
         QVERIFY(F.UsePlayers(QStringLiteral("missing.ini")));
         QVERIFY(F.UseCourses(QStringLiteral("courses.ini")));
@@ -234,7 +234,7 @@ private Q_SLOTS:
         QCOMPARE(F.Boxes->Boxes.last().Text, expected);
     }
 
-    void columnWidthsFromSettings()
+    void ColumnWidthsFromSettings()
     {
         QVERIFY(CopyFixture(QStringLiteral("main/settings.ini"), F.SettingsPath()));
         F.Open();
@@ -251,7 +251,7 @@ private Q_SLOTS:
         QCOMPARE(grid->horizontalHeaderItem(5)->text(), QStringLiteral("Diff."));
     }
 
-    void columnWidthsSavedAtExit()
+    void ColumnWidthsSavedAtExit()
     {
         F.Open();
         QVERIFY(MainForm->RoundGrid->isColumnHidden(5));
@@ -266,7 +266,7 @@ private Q_SLOTS:
     }
 
     // Both windows that save widths report the failure, and the exit goes on.
-    void unwritableSettingsAtExit()
+    void UnwritableSettingsAtExit()
     {
         const QByteArray content = "[RoundColumn]\nDate=80\n";
         QVERIFY(WriteAll(F.SettingsPath(), content));
@@ -283,7 +283,7 @@ private Q_SLOTS:
         QCOMPARE(ReadAll(F.SettingsPath()), content);
     }
 
-    void tabOrder()
+    void TabOrder()
     {
         QVERIFY(F.UsePlayers(QStringLiteral("players.ini")));
         QVERIFY(F.UseCourses(QStringLiteral("courses.ini")));
