@@ -56,6 +56,13 @@ constexpr double MemoLineSpacing = 15.1; // Courier New 10 point
 
 const QDateTime PrintTime(QDate(2001, 2, 3), QTime(15, 4, 5));
 
+void ClosePreviews()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QPrintPreviewDialog*>(w))
+            w->close();
+}
+
 bool HaveTool(const char* name)
 {
     return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
@@ -537,12 +544,8 @@ void TestReport::PreviewIsOneNonModalWindow()
         checked = true;
         preview->close();
     });
-    QTimer::singleShot(0, this, [] {
-        // Should a check above fail, still close the preview so the test ends.
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QPrintPreviewDialog*>(w))
-                w->close();
-    });
+    // Should a check above fail, still close the preview so the test ends.
+    QTimer::singleShot(0, this, ClosePreviews);
     Form->Preview();
     QVERIFY(checked);
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -644,11 +647,7 @@ void TestReport::SaveAsPdfStartsInDocumentsOrHome()
         save->trigger();
         preview->close();
     });
-    QTimer::singleShot(0, this, [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QPrintPreviewDialog*>(w))
-                w->close();
-    });
+    QTimer::singleShot(0, this, ClosePreviews);
     Form->Preview();
     qputenv("HOME", oldHome);
     QDir::setCurrent(oldWorking);
