@@ -1,12 +1,16 @@
 #include "WindowFixture.h"
 #include "data/Profile.h"
 #include "data/Seams.h"
+#include "ui/NewCourse.h"
 #include "ui/StringGrid.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QtTest>
+
+#include <functional>
+#include <memory>
 
 using namespace Linksmere;
 using Linksmere::Testing::ReadAll;
@@ -42,7 +46,11 @@ QList<int> CourseWidths()
     return widths;
 }
 
+using FormMaker = std::function<QWidget*()>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(FormMaker)
 
 class TestLayout : public QObject
 {
@@ -61,6 +69,8 @@ private Q_SLOTS:
     void UnwritableFileGivesOneBoxPerWindow();
     void ColumnChooser_data();
     void ColumnChooser();
+    void FixedFormSetUp_data();
+    void FixedFormSetUp();
 
 private:
     static void Open();
@@ -288,6 +298,51 @@ void TestLayout::ColumnChooser()
     }
     Open();
     QCOMPARE(ColumnWidth(*MainForm->RoundGrid, column), width);
+}
+
+void TestLayout::FixedFormSetUp_data()
+{
+    QTest::addColumn<FormMaker>("make");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("dialog");
+
+    QTest::newRow("main window") << FormMaker([] { return new TMainForm; }) << "MainForm"
+                                 << "Quillmoor Software's Linksmere" << QSize(579, 438) << false;
+    QTest::newRow("course list") << FormMaker([] { return new TCourseForm; }) << "CourseForm"
+                                 << "Golf Courses" << QSize(421, 311) << true;
+    QTest::newRow("new course") << FormMaker([] { return new TNewCourseForm; }) << "NewCourseForm"
+                                << "New Course" << QSize(381, 162) << true;
+    QTest::newRow("new round") << FormMaker([] { return new TNewRoundForm; }) << "NewRoundForm"
+                               << "New Round" << QSize(347, 170) << true;
+}
+
+void TestLayout::FixedFormSetUp()
+{
+    QFETCH(FormMaker, make);
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QSize, size);
+    QFETCH(bool, dialog);
+
+    // The course list reads the main window's paths and settings.
+    if (!MainForm)
+        MainForm = new TMainForm;
+    const std::unique_ptr<QWidget> form(make());
+    const QWidget& w = *form;
+
+    QCOMPARE(w.objectName(), name);
+    QCOMPARE(w.windowTitle(), caption);
+    QCOMPARE(w.minimumSize(), size);
+    QCOMPARE(w.maximumSize(), size);
+    QCOMPARE(w.font().pointSize(), 8);
+    const Qt::WindowFlags flags = w.windowFlags();
+    QCOMPARE(flags & Qt::WindowType_Mask, dialog ? Qt::Dialog : Qt::Window);
+    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE(flags.testFlag(Qt::WindowMinimizeButtonHint), !dialog);
 }
 
 QTEST_MAIN(TestLayout)
