@@ -4,6 +4,7 @@
 #include "core/Handicap.h"
 #include "core/RoundTable.h"
 #include "data/CourseStore.h"
+#include "data/NameOrder.h"
 #include "data/PlayerFile.h"
 #include "data/Profile.h"
 #include "data/RoundsCsv.h"

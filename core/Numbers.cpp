@@ -1,5 +1,8 @@
 #include "Numbers.h"
 
+#include <algorithm>
+#include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,9 +13,9 @@ namespace {
 
 constexpr int SignificantDigits = 18;
 
-bool IsBlank(char c)
+bool IsDigit(char c)
 {
-    return c == ' ' || c == '\t';
+    return c >= '0' && c <= '9';
 }
 
 int HexValue(char c)
@@ -27,6 +30,13 @@ int HexValue(char c)
 }
 
 } // namespace
+
+bool IsBlankText(std::string_view text)
+{
+    // Every byte of a multi-byte character is 0x80 or more, so bytes are judged alone.
+    return std::all_of(text.cbegin(), text.cend(),
+                       [](char c) { return IsBlankOrControl(static_cast<unsigned char>(c)); });
+}
 
 std::string FormatOneDecimal(long double value, std::string_view decimalSeparator)
 {
@@ -147,6 +157,84 @@ std::optional<std::int32_t> ParseInteger(std::string_view text)
             return std::nullopt;
     }
     return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+}
+
+std::optional<long double> ParseDecimal(std::string_view text, std::string_view separator)
+{
+    std::size_t pos = 0;
+    std::size_t end = text.size();
+    while (pos < end && IsBlank(text[pos]))
+        ++pos;
+    while (end > pos && IsBlank(text[end - 1]))
+        --end;
+
+    bool negative = false;
+    bool hasSign = false;
+    if (pos < end && (text[pos] == '+' || text[pos] == '-')) {
+        negative = text[pos] == '-';
+        hasSign = true;
+        ++pos;
+    }
+    std::string whole;
+    while (pos < end && IsDigit(text[pos]))
+        whole += text[pos++];
+    bool hasSeparator = false;
+    std::string fraction;
+    if (!separator.empty() && text.substr(pos, end - pos).starts_with(separator)) {
+        hasSeparator = true;
+        pos += separator.size();
+        while (pos < end && IsDigit(text[pos]))
+            fraction += text[pos++];
+    }
+    if (whole.empty() && fraction.empty()) {
+        if (hasSeparator && !hasSign && pos == end)
+            return 0.0L;
+        return std::nullopt;
+    }
+    // Rebuilt in the form from_chars reads, whatever the separator.
+    // Appended piece by piece: GCC 12 warns (-Wrestrict) about "-" + std::string(...).
+    std::string number;
+    if (negative)
+        number += '-';
+    number += whole.empty() ? std::string(1, '0') : whole;
+    if (!fraction.empty())
+        number += "." + fraction;
+    if (pos < end && (text[pos] == 'e' || text[pos] == 'E')) {
+        ++pos;
+        std::string exponent;
+        if (pos < end && (text[pos] == '+' || text[pos] == '-')) {
+            if (text[pos] == '-')
+                exponent += '-';
+            ++pos;
+        }
+        const std::size_t signLength = exponent.size();
+        while (pos < end && IsDigit(text[pos]))
+            exponent += text[pos++];
+        if (exponent.size() == signLength)
+            return std::nullopt;
+        number += "e" + exponent;
+    }
+    if (pos != end)
+        return std::nullopt;
+
+    long double value = 0;
+    const auto [stop, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (error != std::errc() || stop != number.data() + number.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<int> ParseTenths(std::string_view text, std::string_view separator)
+{
+    const std::optional<long double> value = ParseDecimal(text, separator);
+    if (!value)
+        return std::nullopt;
+    const long double tenths = std::nearbyintl(*value * 10.0L);
+    // A rating that cannot be held is refused rather than wrapped to some other number.
+    if (!(tenths >= static_cast<long double>(INT_MIN) &&
+          tenths <= static_cast<long double>(INT_MAX)))
+        return std::nullopt;
+    return static_cast<int>(tenths);
 }
 
 } // namespace Linksmere::Core

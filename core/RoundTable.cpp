@@ -7,7 +7,7 @@
 
 namespace Linksmere::Core {
 
-std::int64_t Differential(int score, int ratingTenths, int slope)
+std::int64_t HandicapDifferential(int score, int ratingTenths, int slope)
 {
     // Each step is held at the precision named so that results agree to the last tenth.
     const long double rating = static_cast<long double>(ratingTenths) / 10.0L;
@@ -71,7 +71,8 @@ BuildResult RoundTable::Build(const std::vector<StoredRound>& rounds, const Cour
         row.RatingText = FormatOneDecimal(static_cast<long double>(course->RatingTenths) / 10.0L,
                                           decimalSeparator);
         if (course->Slope != 0) {
-            row.Differential = Differential(round->Score, course->RatingTenths, course->Slope);
+            row.Differential =
+                HandicapDifferential(round->Score, course->RatingTenths, course->Slope);
             row.DiffText = FormatOneDecimal(static_cast<long double>(row.Differential) / 10.0L,
                                             decimalSeparator);
             row.HasDifferential = true;

@@ -54,7 +54,7 @@ struct RoundRow
 // Handicap differential in tenths, with the rounding points of the formula fixed:
 // rating in extended precision, (score - rating) to double, x113 to double, /slope to
 // double, x10 in extended precision rounded to the nearest integer with halves to even.
-std::int64_t Differential(int score, int ratingTenths, int slope);
+std::int64_t HandicapDifferential(int score, int ratingTenths, int slope);
 
 struct BuildResult
 {

@@ -1,63 +1,18 @@
 #include "CourseStore.h"
 
+#include "NameOrder.h"
 #include "Profile.h"
 
 #include <QCollator>
-#include <QLocale>
 
 #include <algorithm>
 
 namespace Linksmere::Data {
-namespace {
-
-// The user's locale order, letter case ignored.
-const QCollator& NameCollator()
-{
-    static const QCollator collator = [] {
-        QCollator c{QLocale()};
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
-    return collator;
-}
-
-} // namespace
-
 std::uint32_t CourseEntry::Pack(int ratingTenths, int slope)
 {
     // Values outside 0..65535 keep only their low 16 bits, as the list has always stored them.
     return (static_cast<std::uint32_t>(ratingTenths) & 0xFFFFu) << 16 |
            (static_cast<std::uint32_t>(slope) & 0xFFFFu);
-}
-
-int CompareNames(const QString& a, const QString& b)
-{
-    return NameCollator().compare(a, b);
-}
-
-void SortNames(QStringList& names)
-{
-    const QCollator& collator = NameCollator();
-    const auto before = [&](const QString& a, const QString& b) {
-        return collator.compare(a, b) < 0;
-    };
-    // Files usually hold their names in order already: one look along them settles that.
-    if (!std::is_sorted(names.cbegin(), names.cend(), before))
-        std::stable_sort(names.begin(), names.end(), before);
-}
-
-bool SameName(const QString& a, const QString& b)
-{
-    return NameCollator().compare(a, b) == 0;
-}
-
-void CourseList::Sort()
-{
-    const QCollator& collator = NameCollator();
-    std::stable_sort(Entries.begin(), Entries.end(),
-                     [&](const CourseEntry& a, const CourseEntry& b) {
-                         return collator.compare(a.Name, b.Name) < 0;
-                     });
 }
 
 int CourseList::FindCourse(const QString& name) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NameOrder.h"
 #include "core/RoundTable.h"
 
 #include <QList>
@@ -41,18 +42,10 @@ public:
 
     void Clear() { Entries.clear(); }
     void Append(CourseEntry entry) { Entries.append(std::move(entry)); }
-    void Sort();
 
 private:
     QList<CourseEntry> Entries;
 };
-
-// Orders names in the user's locale without regard to case: negative, 0 or positive.
-int CompareNames(const QString& a, const QString& b);
-// Sorts names in the user's locale order without regard to case.
-void SortNames(QStringList& names);
-// True when the two names are equal in the user's locale without regard to case.
-bool SameName(const QString& a, const QString& b);
 
 // The layout of Courses.ini: one section per course with the keys "Slope" and "Rating"
 // (tenths), both decimal integers.

@@ -2,6 +2,7 @@
 
 #include "FileMap.h"
 #include "Profile.h"
+#include "Seams.h"
 
 #include <QFile>
 

@@ -10,14 +10,6 @@
 #include <sys/types.h>
 #include <time.h>
 
-namespace Linksmere::Data {
-
-// Testing seams for the freshness check: when set, the clock gives the time a read starts
-// and the stat hook may change what the system says of the file. Pass nullptr to remove.
-void SetFreshnessSeams(std::function<timespec()> clock, std::function<void(struct stat&)> stat);
-
-} // namespace Linksmere::Data
-
 namespace Linksmere::Data::Detail {
 
 class FileMapping;

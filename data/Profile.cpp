@@ -45,19 +45,16 @@ namespace {
 
 using Detail::FileStamp;
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
+using Core::IsBlank;
 
 // Blanks are spaces and tabs, around names and values alike.
 QStringView TrimBlanks(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
+    while (begin < end && IsBlank(text[begin].unicode()))
         ++begin;
-    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
+    while (end > begin && IsBlank(text[end - 1].unicode()))
         --end;
     return text.sliced(begin, end - begin);
 }
@@ -237,11 +234,11 @@ struct ProfileFile::Cache
     // Before the byte arrays, which may be views of it, so that it goes after them.
     std::shared_ptr<const Detail::FileMapping> Mapping;
     QByteArray FileBytes;
-    Encoding Enc = Encoding::Utf8;
+    Encoding FileEncoding = Encoding::Utf8;
     // Without a byte-order mark the encoding is settled only when text is written.
     bool EncodingPending = false;
     QByteArray Tail;
-    QByteArray Work;
+    QByteArray WorkingBytes;
     std::vector<Section> Sections;
     // Hash of the folded name to the first section of that name, for the sections before
     // Indexed: a lookup extends it only as far as it must, so that finding the first player
@@ -260,11 +257,11 @@ struct ProfileFile::Cache
     int Find(const QString& folded) const;
     qsizetype EndOf(std::size_t s) const
     {
-        return s + 1 < Sections.size() ? Sections[s + 1].Start : Work.size();
+        return s + 1 < Sections.size() ? Sections[s + 1].Start : WorkingBytes.size();
     }
     qsizetype BodyOf(std::size_t s) const
     {
-        return LineAt(Work.constData(), Work.size(), Sections[s].Start).Next;
+        return LineAt(WorkingBytes.constData(), WorkingBytes.size(), Sections[s].Start).Next;
     }
     const std::vector<Entry>& EntriesOf(std::size_t s) const;
     bool KeyIs(std::size_t s, const Entry& e, const FoldedKey& key) const
@@ -285,7 +282,7 @@ struct ProfileFile::Cache
     quint64 HashOfKey(Span key) const;
     QString Decode(Span s) const
     {
-        return DecodeWorking(Work.constData() + s.Begin, s.End - s.Begin, Enc);
+        return DecodeWorking(WorkingBytes.constData() + s.Begin, s.End - s.Begin, FileEncoding);
     }
 
     void Splice(std::vector<Change> changes);
@@ -295,8 +292,8 @@ void ProfileFile::Cache::Parse()
 {
     Sections.clear();
     DropNameIndex();
-    const char* data = Work.constData();
-    const qsizetype size = Work.size();
+    const char* data = WorkingBytes.constData();
+    const qsizetype size = WorkingBytes.size();
     // From one '[' to the next: only a '[' with nothing but blanks before it on its line
     // opens a header, and every other line is skipped unread.
     qsizetype pos = 0;
@@ -352,10 +349,10 @@ int ProfileFile::Cache::Find(const QString& folded) const
 quint64 ProfileFile::Cache::HashOfKey(Span key) const
 {
     // ASCII keys (all the program writes) are hashed from the bytes, as FoldedHash would.
-    const char* data = Work.constData();
+    const char* data = WorkingBytes.constData();
     const bool ascii = std::all_of(data + key.Begin, data + key.End,
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (!ascii || Enc == Encoding::Utf16LeBom || Enc == Encoding::Utf16BeBom)
+    if (!ascii || FileEncoding == Encoding::Utf16LeBom || FileEncoding == Encoding::Utf16BeBom)
         return FoldedHash(Decode(key));
     FoldingHash h;
     for (qsizetype i = key.Begin; i < key.End; ++i)
@@ -369,7 +366,7 @@ const std::vector<ProfileFile::Cache::Entry>& ProfileFile::Cache::EntriesOf(std:
     if (sec.Entries)
         return *sec.Entries;
     std::vector<Entry> entries;
-    const char* data = Work.constData();
+    const char* data = WorkingBytes.constData();
     const qsizetype end = EndOf(s);
     const qsizetype base = sec.Start;
     qsizetype pos = BodyOf(s);
@@ -405,10 +402,10 @@ void ProfileFile::Cache::Splice(std::vector<Change> changes)
 {
     if (changes.empty())
         return;
-    const qsizetype oldSize = Work.size();
+    const qsizetype oldSize = WorkingBytes.size();
     if (changes.size() == 1) {
         const Change& c = changes.front();
-        Work.replace(c.Begin, c.End - c.Begin, c.With);
+        WorkingBytes.replace(c.Begin, c.End - c.Begin, c.With);
     } else {
         QByteArray text;
         qsizetype grown = 0;
@@ -417,12 +414,12 @@ void ProfileFile::Cache::Splice(std::vector<Change> changes)
         text.reserve(oldSize + grown);
         qsizetype from = 0;
         for (const Change& c : changes) {
-            text.append(Work.constData() + from, c.Begin - from);
+            text.append(WorkingBytes.constData() + from, c.Begin - from);
             text.append(c.With);
             from = c.End;
         }
-        text.append(Work.constData() + from, oldSize - from);
-        Work = std::move(text);
+        text.append(WorkingBytes.constData() + from, oldSize - from);
+        WorkingBytes = std::move(text);
     }
 
     std::vector<Section> kept;
@@ -479,7 +476,7 @@ const ProfileFile::Cache& ProfileFile::Current() const
         State->StampTells = read.StampTells;
         return *State;
     case Detail::FileRead::Result::Missing:
-        if (State->Exists || !State->Work.isEmpty() || !State->ReadProblem.isEmpty())
+        if (State->Exists || !State->WorkingBytes.isEmpty() || !State->ReadProblem.isEmpty())
             *State = Cache{};
         return *State;
     case Detail::FileRead::Result::Failed:
@@ -491,19 +488,20 @@ const ProfileFile::Cache& ProfileFile::Current() const
     }
     // Without a byte-order mark, the encoding first settled stays for this file's writes, so
     // that removing the last record of another encoding does not switch it.
-    const bool plain = State->Exists && !State->EncodingPending &&
-                       (State->Enc == Encoding::Utf8 || State->Enc == Encoding::Windows1252);
-    const Encoding kept = State->Enc;
+    const bool plain =
+        State->Exists && !State->EncodingPending &&
+        (State->FileEncoding == Encoding::Utf8 || State->FileEncoding == Encoding::Windows1252);
+    const Encoding kept = State->FileEncoding;
     // The old version goes before the new one is parsed, so the file is not held twice.
     *State = Cache{};
     State->Exists = true;
     State->Stamp = read.Stamp;
     State->StampTells = read.StampTells;
     WorkingText working = ToWorking(read.Bytes, false);
-    State->Enc = working.EightBitPending && plain ? kept : working.Enc;
+    State->FileEncoding = working.EightBitPending && plain ? kept : working.FileEncoding;
     State->EncodingPending = working.EightBitPending && !plain;
     State->Tail = std::move(working.Tail);
-    State->Work = std::move(working.Text);
+    State->WorkingBytes = std::move(working.Text);
     State->Mapping = std::move(read.Mapping);
     State->FileBytes = std::move(read.Bytes);
     State->Parse();
@@ -523,18 +521,18 @@ ProfileFile::Snapshot::~Snapshot()
 
 QString ProfileFile::ReadProblem() const
 {
-    const Cache& c = Current();
-    if (c.ReadProblem.isEmpty())
+    const Cache& parsed = Current();
+    if (parsed.ReadProblem.isEmpty())
         return {};
-    return QStringLiteral("Unable to read %1: %2").arg(GivenName, c.ReadProblem);
+    return QStringLiteral("Unable to read %1: %2").arg(GivenName, parsed.ReadProblem);
 }
 
 QStringList ProfileFile::ListSections() const
 {
-    const Cache& c = Current();
+    const Cache& parsed = Current();
     QStringList names;
-    names.reserve(static_cast<qsizetype>(c.Sections.size()));
-    for (const Cache::Section& s : c.Sections)
+    names.reserve(static_cast<qsizetype>(parsed.Sections.size()));
+    for (const Cache::Section& s : parsed.Sections)
         names.append(s.Name);
     return names;
 }
@@ -547,16 +545,16 @@ bool ProfileFile::SectionExists(const QString& section) const
 QString ProfileFile::GetText(const QString& section, const QString& key,
                              const QString& defaultText) const
 {
-    const Cache& c = Current();
-    const int s = c.Find(Fold(section));
+    const Cache& parsed = Current();
+    const int s = parsed.Find(Fold(section));
     if (s < 0)
         return defaultText;
     const auto index = static_cast<std::size_t>(s);
-    const Cache::Entry* e = c.FindEntry(index, Cache::FoldedKey(key));
+    const Cache::Entry* e = parsed.FindEntry(index, Cache::FoldedKey(key));
     if (!e)
         return defaultText;
-    const qsizetype base = c.Sections[index].Start;
-    return c.Decode(Span{base + e->Value.Begin, base + e->Value.End});
+    const qsizetype base = parsed.Sections[index].Start;
+    return parsed.Decode(Span{base + e->Value.Begin, base + e->Value.End});
 }
 
 int ProfileFile::GetNumber(const QString& section, const QString& key, int defaultValue) const
@@ -593,11 +591,11 @@ public:
     using Cache = ProfileFile::Cache;
     using Change = Cache::Change;
 
-    explicit ProfileEditor(Cache& cache) : Text(cache), Break(LineBreakOf(cache.Work))
+    explicit ProfileEditor(Cache& cache) : Parsed(cache), Break(LineBreakOf(cache.WorkingBytes))
     {
-        if (Text.EncodingPending) {
-            Text.Enc = ClassifyEightBit(Text.Work);
-            Text.EncodingPending = false;
+        if (Parsed.EncodingPending) {
+            Parsed.FileEncoding = ClassifyEightBit(Parsed.WorkingBytes);
+            Parsed.EncodingPending = false;
         }
     }
 
@@ -615,7 +613,7 @@ public:
             RemoveSection(folded);
             break;
         case ProfileEdit::Kind::EnsureSection:
-            if (Text.Find(folded) < 0)
+            if (Parsed.Find(folded) < 0)
                 AppendSection(edit.Section, {});
             break;
         }
@@ -624,46 +622,46 @@ public:
     bool Changed = false;
 
 private:
-    QByteArray Encode(QStringView text) const { return EncodeWorking(text, Text.Enc); }
+    QByteArray Encode(QStringView text) const { return EncodeWorking(text, Parsed.FileEncoding); }
 
     void Splice(std::vector<Change> changes)
     {
-        Text.Splice(std::move(changes));
+        Parsed.Splice(std::move(changes));
         Changed = true;
     }
 
     // Text is about to follow the last line: that line gets its line break first.
     void EndLastLine()
     {
-        if (!EndsWithBreak(Text.Work))
-            Splice({Change{Text.Work.size(), Text.Work.size(), Break}});
+        if (!EndsWithBreak(Parsed.WorkingBytes))
+            Splice({Change{Parsed.WorkingBytes.size(), Parsed.WorkingBytes.size(), Break}});
     }
 
     void Put(const QString& folded, const QString& section, const QString& key,
              const QString& value)
     {
         const QByteArray line = Encode(TrimBlanks(key)) + '=' + Encode(value);
-        const int found = Text.Find(folded);
+        const int found = Parsed.Find(folded);
         if (found < 0) {
             AppendSection(section, line + Break);
             return;
         }
         const auto s = static_cast<std::size_t>(found);
-        const qsizetype base = Text.Sections[s].Start;
-        if (const Cache::Entry* e = Text.FindEntry(s, Cache::FoldedKey(key))) {
+        const qsizetype base = Parsed.Sections[s].Start;
+        if (const Cache::Entry* e = Parsed.FindEntry(s, Cache::FoldedKey(key))) {
             const QByteArray valueBytes = Encode(value);
             const qsizetype begin = base + e->Value.Begin;
             const qsizetype end = base + e->Value.End;
-            if (QByteArrayView(Text.Work).sliced(begin, end - begin) != valueBytes)
+            if (QByteArrayView(Parsed.WorkingBytes).sliced(begin, end - begin) != valueBytes)
                 Splice({Change{begin, end, valueBytes}});
             return;
         }
-        const std::vector<Cache::Entry>& entries = Text.EntriesOf(s);
+        const std::vector<Cache::Entry>& entries = Parsed.EntriesOf(s);
         // A new key follows the last key of its section.
-        qsizetype at = entries.empty() ? Text.BodyOf(s) : base + entries.back().Where.Next;
-        if (at == Text.Work.size()) {
+        qsizetype at = entries.empty() ? Parsed.BodyOf(s) : base + entries.back().Where.Next;
+        if (at == Parsed.WorkingBytes.size()) {
             EndLastLine();
-            at = Text.Work.size();
+            at = Parsed.WorkingBytes.size();
         }
         Splice({Change{at, at, line + BreakBefore(at)}});
     }
@@ -672,7 +670,7 @@ private:
     // that in a file of mixed breaks its CR cannot join the next line's LF into one break.
     QByteArray BreakBefore(qsizetype at) const
     {
-        const QByteArray& text = Text.Work;
+        const QByteArray& text = Parsed.WorkingBytes;
         if (at > 0 && text[at - 1] == '\n')
             return at > 1 && text[at - 2] == '\r' ? QByteArrayLiteral("\r\n")
                                                   : QByteArrayLiteral("\n");
@@ -683,16 +681,16 @@ private:
 
     void RemoveKey(const QString& folded, const QString& key)
     {
-        const int found = Text.Find(folded);
+        const int found = Parsed.Find(folded);
         if (found < 0)
             return;
         const auto s = static_cast<std::size_t>(found);
         const Cache::FoldedKey foldedKey(key);
-        const qsizetype base = Text.Sections[s].Start;
+        const qsizetype base = Parsed.Sections[s].Start;
         // Every entry of the key in the section goes, so no older duplicate shows up.
         std::vector<Change> removals;
-        for (const Cache::Entry& e : Text.EntriesOf(s)) {
-            if (Text.KeyIs(s, e, foldedKey))
+        for (const Cache::Entry& e : Parsed.EntriesOf(s)) {
+            if (Parsed.KeyIs(s, e, foldedKey))
                 removals.push_back(Change{base + e.Where.Start, base + e.Where.Next, {}});
         }
         if (!removals.empty())
@@ -703,9 +701,9 @@ private:
     {
         // Every section of the name goes, so the name is really gone from the file.
         std::vector<Change> removals;
-        for (std::size_t s = 0; s < Text.Sections.size(); ++s) {
-            if (Text.Sections[s].FoldedName() == folded)
-                removals.push_back(Change{Text.Sections[s].Start, Text.EndOf(s), {}});
+        for (std::size_t s = 0; s < Parsed.Sections.size(); ++s) {
+            if (Parsed.Sections[s].FoldedName() == folded)
+                removals.push_back(Change{Parsed.Sections[s].Start, Parsed.EndOf(s), {}});
         }
         if (!removals.empty())
             Splice(std::move(removals));
@@ -714,17 +712,17 @@ private:
     void AppendSection(const QString& section, const QByteArray& firstLine)
     {
         EndLastLine();
-        const qsizetype start = Text.Work.size();
+        const qsizetype start = Parsed.WorkingBytes.size();
         const QString name = TrimBlanks(section).toString();
         Splice({Change{start, start, '[' + Encode(name) + ']' + Break + firstLine}});
         Cache::Section s;
         s.Name = name;
         s.Start = start;
         // At the end, where the name index reaches it when a lookup needs it.
-        Text.Sections.push_back(std::move(s));
+        Parsed.Sections.push_back(std::move(s));
     }
 
-    Cache& Text;
+    Cache& Parsed;
     QByteArray Break;
 };
 
@@ -779,7 +777,7 @@ void ProfileFile::Transact(const Decision& decide)
         if (!editor.Changed)
             return;
 
-        next.FileBytes = FromWorking(next.Work, next.Enc, next.Tail);
+        next.FileBytes = FromWorking(next.WorkingBytes, next.FileEncoding, next.Tail);
         const Detail::SaveOutcome saved = Detail::SaveReplacing(
             *path, next.FileBytes, State->Exists ? std::optional(State->Stamp) : std::nullopt);
         switch (saved.What) {

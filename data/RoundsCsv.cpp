@@ -1,6 +1,7 @@
 #include "RoundsCsv.h"
 
 #include "CourseStore.h"
+#include "NameOrder.h"
 #include "PlayerFile.h"
 #include "Profile.h"
 #include "core/Numbers.h"

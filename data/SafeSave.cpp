@@ -1,5 +1,7 @@
 #include "SafeSave.h"
 
+#include "Seams.h"
+
 #include <QFileInfo>
 
 #include <cerrno>

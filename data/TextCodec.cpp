@@ -222,14 +222,14 @@ WorkingText ToWorking(const QByteArray& fileBytes, bool classify)
 {
     WorkingText w;
     if (StartsWith(fileBytes, "\xEF\xBB\xBF", 3)) {
-        w.Enc = Encoding::Utf8Bom;
+        w.FileEncoding = Encoding::Utf8Bom;
         w.Text = fileBytes.mid(3);
         SplitEndOfFileMark(w);
         return w;
     }
     const bool le = StartsWith(fileBytes, "\xFF\xFE", 2);
     if (le || StartsWith(fileBytes, "\xFE\xFF", 2)) {
-        w.Enc = le ? Encoding::Utf16LeBom : Encoding::Utf16BeBom;
+        w.FileEncoding = le ? Encoding::Utf16LeBom : Encoding::Utf16BeBom;
         const qsizetype units = (fileBytes.size() - 2) / 2;
         std::u16string buffer(static_cast<std::size_t>(units), u'\0');
         const auto* src = reinterpret_cast<const unsigned char*>(fileBytes.constData()) + 2;
@@ -248,7 +248,7 @@ WorkingText ToWorking(const QByteArray& fileBytes, bool classify)
     w.Text = fileBytes;
     SplitEndOfFileMark(w);
     if (classify)
-        w.Enc = ClassifyEightBit(w.Text);
+        w.FileEncoding = ClassifyEightBit(w.Text);
     else
         w.EightBitPending = true;
     return w;

@@ -25,7 +25,7 @@ bool IsValidUtf8(const char* data, qsizetype size);
 struct WorkingText
 {
     QByteArray Text;
-    Encoding Enc = Encoding::Utf8;
+    Encoding FileEncoding = Encoding::Utf8;
     // What ends the file outside the text, kept so that a rewrite gives it back: an odd
     // byte at the end of a UTF-16 file, or the end-of-file mark 0x1A of old DOS editors.
     QByteArray Tail;

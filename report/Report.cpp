@@ -3,7 +3,6 @@
 #include "core/Numbers.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
@@ -14,7 +13,6 @@
 #include <QGraphicsView>
 #include <QLineEdit>
 #include <QLocale>
-#include <QMessageBox>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -179,14 +177,6 @@ QPageLayout ReportPageLayout()
     return layout;
 }
 
-void ShowErrorBox(const QString& text)
-{
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::NoButton,
-                    QApplication::activeWindow());
-    box.setDefaultButton(box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));
-    box.exec();
-}
-
 // Qt's preview leaves its page number, zoom box and page view unnamed, so a screen reader
 // would say only what kind of control each is.
 void NamePreviewControls(QPrintPreviewDialog& dialog)
@@ -300,7 +290,7 @@ bool WriteReportPdf(const QString& fileName, const ReportPage& page, QString* er
 }
 
 TReportForm::TReportForm(QWidget* parent)
-    : QWidget(parent), Clock([] { return QDateTime::currentDateTime(); }), ShowError(ShowErrorBox)
+    : QWidget(parent), Clock([] { return QDateTime::currentDateTime(); })
 {}
 
 TReportForm::~TReportForm() = default;

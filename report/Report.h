@@ -84,7 +84,7 @@ public:
     std::function<ReportContent()> Source;
     // The clock of the date-printed field; the current local time unless replaced.
     std::function<QDateTime()> Clock;
-    // Shows a failure to save the PDF; an error box with caption "Error" unless replaced.
+    // Shows a failure to save or print the report; the program gives its error box.
     std::function<void(const QString&)> ShowError;
 
     // The page as last generated.

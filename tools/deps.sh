@@ -3,8 +3,8 @@
 # Usage: tools/deps.sh [build|test|screenshots|soak]
 #   build        building and running the program (tools/run.sh)
 #   test         that, and the test tools: benchmarks, PDF reading, a virtual X display,
-#                the accessibility bus, the desktop entry and metainfo validators
-#                (tools/test.sh, .ci/run)
+#                the accessibility bus, the desktop entry and metainfo validators, the
+#                source formatter (tools/test.sh, .ci/run)
 #   screenshots  building, and a virtual X display with a window manager to photograph
 #                the windows on (tools/screenshots.sh)
 #   soak         building, and clang with libFuzzer for the fault campaign (tools/soak.sh)
@@ -20,7 +20,8 @@ display=(xvfb xauth x11-utils)
 case "${1:-test}" in
   build) packages=("${build[@]}") ;;
   test) packages=("${build[@]}" "${display[@]}" libbenchmark-dev poppler-utils
-                  dbus-daemon at-spi2-core python3-pyatspi appstream desktop-file-utils) ;;
+                  dbus-daemon at-spi2-core python3-pyatspi appstream desktop-file-utils
+                  clang-format) ;;
   screenshots) packages=("${build[@]}" "${display[@]}" openbox xdotool imagemagick) ;;
   soak) packages=("${build[@]}" clang libclang-rt-14-dev llvm) ;;
   *) echo "usage: $0 [build|test|screenshots|soak]" >&2; exit 2 ;;

@@ -32,8 +32,8 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/app" "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"
 cp "$1" "$work/app/Linksmere"
-cp "$root/tests/data/fixtures/main/players.ini" "$work/app/Players.ini"
-cp "$root/tests/data/fixtures/main/courses.ini" "$work/app/Courses.ini"
+cp "$root/tests/ui/fixtures/main/players.ini" "$work/app/Players.ini"
+cp "$root/tests/ui/fixtures/main/courses.ini" "$work/app/Courses.ini"
 
 cat >"$work/read.py" <<'PYTHON'
 import sys

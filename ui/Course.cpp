@@ -6,6 +6,7 @@
 #include "NewCourse.h"
 #include "StringGrid.h"
 #include "core/Numbers.h"
+#include "data/LayoutSettings.h"
 #include "data/Profile.h"
 
 #include <QHeaderView>
@@ -26,10 +27,9 @@ TCourseForm* CourseForm = nullptr;
 
 namespace {
 
-const QString ColumnSection = QStringLiteral("CourseColumn");
-constexpr ColumnSetting NameColumn{"Name", 0, 242};
-constexpr ColumnSetting RatingColumn{"Rating", 1, 64};
-constexpr ColumnSetting SlopeColumn{"Slope", 2, 64};
+constexpr int NameColumn = Data::CourseColumn::Name;
+constexpr int RatingColumn = Data::CourseColumn::Rating;
+constexpr int SlopeColumn = Data::CourseColumn::Slope;
 
 void SetCell(QTableWidget& grid, int row, int column, const QString& text)
 {
@@ -44,10 +44,9 @@ void SetCell(QTableWidget& grid, int row, int column, const QString& text)
 
 void WriteHeaders(QTableWidget& grid)
 {
-    grid.setHorizontalHeaderItem(NameColumn.Column, new QTableWidgetItem(QStringLiteral("Name")));
-    grid.setHorizontalHeaderItem(SlopeColumn.Column, new QTableWidgetItem(QStringLiteral("Slope")));
-    grid.setHorizontalHeaderItem(RatingColumn.Column,
-                                 new QTableWidgetItem(QStringLiteral("Rating")));
+    grid.setHorizontalHeaderItem(NameColumn, new QTableWidgetItem(QStringLiteral("Name")));
+    grid.setHorizontalHeaderItem(SlopeColumn, new QTableWidgetItem(QStringLiteral("Slope")));
+    grid.setHorizontalHeaderItem(RatingColumn, new QTableWidgetItem(QStringLiteral("Rating")));
 }
 
 } // namespace
@@ -152,37 +151,33 @@ void CourseGridTable::keyPressEvent(QKeyEvent* event)
 // ---- TCourseForm ----
 
 TCourseForm::TCourseForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : TFixedForm(parent, QStringLiteral("CourseForm"), QStringLiteral("Golf Courses"),
+                 QSize(421, 311))
 {
-    setObjectName(QStringLiteral("CourseForm"));
-    setWindowTitle(QStringLiteral("Golf Courses"));
-    setFont(FormFont());
-    setFixedSize(421, 311);
-
     CourseGrid = new CourseGridTable(this);
-    CourseGrid->setObjectName(QStringLiteral("CourseGrid"));
     CourseGrid->setGeometry(16, 16, 389, 209);
     CourseGrid->setAccessibleName(QStringLiteral("Courses"));
-    CourseGrid->setColumnCount(3);
+    CourseGrid->setColumnCount(Data::CourseColumn::Count);
     WriteHeaders(*CourseGrid);
-    AddColumnChooser(*CourseGrid, {NameColumn, RatingColumn, SlopeColumn});
+    AddColumnChooser(*CourseGrid, Data::CourseGridLayout().Columns);
     // The design state: the header row and one empty row, which is current.
     CourseGrid->SetGridRowCount(2);
     CourseGrid->SetGridRow(1);
 
     NewButton = new QPushButton(QStringLiteral("New..."), this);
-    NewButton->setObjectName(QStringLiteral("NewButton"));
     NewButton->setGeometry(45, 255, 89, 33);
 
     DeleteButton = new QPushButton(QStringLiteral("Del..."), this);
-    DeleteButton->setObjectName(QStringLiteral("DeleteButton"));
     DeleteButton->setGeometry(164, 255, 89, 33);
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setGeometry(282, 256, 89, 33);
     OKButton->setDefault(true);
+
+    NameControls({{CourseGrid, "CourseGrid"},
+                  {NewButton, "NewButton"},
+                  {DeleteButton, "DeleteButton"},
+                  {OKButton, "OKButton"}});
 
     setTabOrder(CourseGrid, NewButton);
     setTabOrder(NewButton, DeleteButton);
@@ -212,11 +207,10 @@ TCourseForm::~TCourseForm()
 
 void TCourseForm::FormCreate()
 {
-    Courses.Clear();
     CoursesIni = std::make_unique<Data::ProfileFile>(MainForm->CoursesPath);
     if (MainForm->SettingsIni)
-        ReadColumnWidths(*MainForm->SettingsIni, *CourseGrid, ColumnSection,
-                         {NameColumn, SlopeColumn, RatingColumn});
+        ApplyColumnWidths(*CourseGrid,
+                          Data::ReadColumnWidths(*MainForm->SettingsIni, Data::CourseGridLayout()));
     LoadCourses();
     // An existing file that cannot be read would otherwise show as an empty course list.
     if (const QString problem = CoursesIni->ReadProblem(); !problem.isEmpty())
@@ -227,8 +221,8 @@ void TCourseForm::FormDestroy()
 {
     // The main window is destroyed after this one, so its settings file is still open.
     if (MainForm && MainForm->SettingsIni)
-        WriteColumnWidths(*MainForm->SettingsIni, *CourseGrid, ColumnSection,
-                          {NameColumn, SlopeColumn, RatingColumn});
+        Data::WriteColumnWidths(*MainForm->SettingsIni, Data::CourseGridLayout(),
+                                ColumnWidths(*CourseGrid));
 }
 
 void TCourseForm::LoadCourses()
@@ -251,9 +245,9 @@ void TCourseForm::FillGrid()
     const std::string separator = QLocale().decimalPoint().toStdString();
     for (int i = 0; i < count; ++i) {
         const Data::CourseEntry& course = Courses.At(i);
-        SetCell(*CourseGrid, i, NameColumn.Column, course.Name);
-        SetCell(*CourseGrid, i, SlopeColumn.Column, QString::number(course.Slope()));
-        SetCell(*CourseGrid, i, RatingColumn.Column,
+        SetCell(*CourseGrid, i, NameColumn, course.Name);
+        SetCell(*CourseGrid, i, SlopeColumn, QString::number(course.Slope()));
+        SetCell(*CourseGrid, i, RatingColumn,
                 QString::fromStdString(
                     Core::FormatOneDecimal(course.RatingTenths() / 10.0L, separator)));
     }
@@ -277,7 +271,7 @@ void TCourseForm::OKButtonClick()
         Boxes::Beep();
         return;
     }
-    const QTableWidgetItem* name = CourseGrid->item(row - 1, NameColumn.Column);
+    const QTableWidgetItem* name = CourseGrid->item(row - 1, NameColumn);
     SelectedCourse = name ? name->text() : QString();
     accept();
 }
@@ -304,7 +298,7 @@ void TCourseForm::DeleteButtonClick()
         const int row = CourseGrid->GridRow();
         if (row <= 0)
             return;
-        const QTableWidgetItem* name = CourseGrid->item(row - 1, NameColumn.Column);
+        const QTableWidgetItem* name = CourseGrid->item(row - 1, NameColumn);
         SelectedCourse = name ? name->text() : QString();
         Data::EraseCourse(*CoursesIni, SelectedCourse);
         ResetGrid();
@@ -316,19 +310,7 @@ void TCourseForm::showEvent(QShowEvent* event)
 {
     if (!GridFilled)
         FillGrid();
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        CentreOnScreen(*this);
-}
-
-void TCourseForm::keyPressEvent(QKeyEvent* event)
-{
-    // Escape does not close this dialog; only OK or the close box do.
-    if (event->matches(QKeySequence::Cancel)) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    TFixedForm::showEvent(event);
 }
 
 bool TCourseForm::eventFilter(QObject* watched, QEvent* event)
@@ -337,7 +319,7 @@ bool TCourseForm::eventFilter(QObject* watched, QEvent* event)
         event->type() == QEvent::MouseButtonDblClick &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         CourseGridDblClick();
-    return QDialog::eventFilter(watched, event);
+    return TFixedForm::eventFilter(watched, event);
 }
 
 } // namespace Linksmere

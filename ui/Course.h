@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FormLook.h"
 #include "data/CourseStore.h"
 
 #include <QDialog>
@@ -45,7 +46,7 @@ private:
 
 // The course list dialog. It also owns the course store for the whole run: the Courses.ini
 // profile object and the in-memory course list that the other windows use.
-class TCourseForm : public QDialog
+class TCourseForm : public TFixedForm<QDialog>
 {
     Q_OBJECT
 
@@ -79,7 +80,6 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

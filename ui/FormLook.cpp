@@ -20,6 +20,25 @@ QFont FormFont()
     return font;
 }
 
+void SetUpFixedForm(QWidget& form, const QString& objectName, const QString& caption, QSize size,
+                    bool dialog)
+{
+    form.setObjectName(objectName);
+    form.setWindowTitle(caption);
+    Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    flags |= dialog ? Qt::Dialog : Qt::Window | Qt::WindowMinimizeButtonHint;
+    form.setWindowFlags(flags);
+    form.setFont(FormFont());
+    form.setFixedSize(size);
+}
+
+void NameControls(std::initializer_list<std::pair<QObject*, const char*>> controls)
+{
+    for (const auto& [control, name] : controls)
+        control->setObjectName(QString::fromLatin1(name));
+}
+
 QLabel* MakeLabel(QWidget* parent, const QString& text, int left, int top)
 {
     auto* label = new QLabel(text, parent);

@@ -1,7 +1,14 @@
 #pragma once
 
+#include <QDialog>
 #include <QFont>
+#include <QKeyEvent>
+#include <QShowEvent>
 #include <QStyledItemDelegate>
+
+#include <initializer_list>
+#include <type_traits>
+#include <utility>
 
 class QLabel;
 class QWidget;
@@ -23,6 +30,53 @@ QMargins FrameMargins(const QWidget& window);
 // Centres a window, frame included, on its screen: at the same place on every showing,
 // whether or not its frame is known yet.
 void CentreOnScreen(QWidget& window);
+
+// The set-up of a fixed-size window: its object name and caption, the window flags (a
+// dialog has only the close box, a main window also the minimize box), the form font and
+// the fixed size.
+void SetUpFixedForm(QWidget& form, const QString& objectName, const QString& caption, QSize size,
+                    bool dialog);
+
+// Gives each control the object name of the field that holds it.
+void NameControls(std::initializer_list<std::pair<QObject*, const char*>> controls);
+
+// A fixed-size window (Base is QWidget or QDialog), set up as SetUpFixedForm does. Each
+// showing, but not a restore from minimized, centres it on its screen and then runs FormShow.
+// A dialog does not close on Escape: only its buttons and the close box close it.
+template <typename Base> class TFixedForm : public Base
+{
+public:
+    TFixedForm(QWidget* parent, const QString& objectName, const QString& caption, QSize size)
+        : Base(parent)
+    {
+        SetUpFixedForm(*this, objectName, caption, size, IsDialog);
+    }
+
+protected:
+    static constexpr bool IsDialog = std::is_base_of_v<QDialog, Base>;
+
+    virtual void FormShow() {}
+
+    void showEvent(QShowEvent* event) override
+    {
+        Base::showEvent(event);
+        if (event->spontaneous())
+            return;
+        CentreOnScreen(*this);
+        FormShow();
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if constexpr (IsDialog) {
+            if (event->matches(QKeySequence::Cancel)) {
+                event->accept();
+                return;
+            }
+        }
+        Base::keyPressEvent(event);
+    }
+};
 
 // Gives every row of a list the same fixed height.
 class TFixedRowHeightDelegate : public QStyledItemDelegate

@@ -11,6 +11,8 @@
 #include "StringGrid.h"
 #include "Trend.h"
 #include "data/CourseStore.h"
+#include "data/LayoutSettings.h"
+#include "data/NameOrder.h"
 #include "data/PlayerFile.h"
 #include "data/Profile.h"
 
@@ -24,7 +26,6 @@
 #include <QLocale>
 #include <QPaintEvent>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTimer>
@@ -41,17 +42,7 @@ namespace {
 QString DataDirectoryOverride;
 
 constexpr int GridRows = Core::SlotCount;
-constexpr int GridColumns = 6;
-
-const QString RoundColumnSection = QStringLiteral("RoundColumn");
-
-const ColumnSetting DateColumn{"Date", 0, 70};
-const ColumnSetting CourseColumn{"Course", 1, 125};
-const ColumnSetting ScoreColumn{"Score", 2, 34};
-const ColumnSetting RatingColumn{"Rating", 3, 38};
-const ColumnSetting SlopeColumn{"Slope", 4, 34};
-// Hidden by default; shown from the header's menu at this width.
-const ColumnSetting DiffColumn{"HandDif", 5, 0, 40};
+constexpr int GridColumns = Data::RoundColumn::Count;
 
 const QString MissingCourseText = QStringLiteral(
     "The Current Player has a round that refers to a course that doesn't exist (%1).\n\n"
@@ -104,7 +95,9 @@ void SetDataDirectory(const QString& directory)
     DataDirectoryOverride = directory;
 }
 
-TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
+TMainForm::TMainForm(QWidget* parent)
+    : TFixedForm(parent, QStringLiteral("MainForm"),
+                 QStringLiteral("Quillmoor Software's Linksmere"), QSize(579, 438))
 {
     CreateControls();
     Boxes::Guarded([this] { FormCreate(); });
@@ -117,13 +110,6 @@ TMainForm::~TMainForm()
 
 void TMainForm::CreateControls()
 {
-    setWindowTitle(QStringLiteral("Quillmoor Software's Linksmere"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
-    setFont(FormFont());
-    setFixedSize(579, 438);
-
     Label1 = MakeLabel(this, QStringLiteral("Players"), 19, 24);
 
     PlayerLabel = new QLabel(QStringLiteral("<No Player>"), this);
@@ -170,6 +156,24 @@ void TMainForm::CreateControls()
     NotesButton = MakeButton(this, QStringLiteral("&Notes"), QRect(335, 394, 89, 33));
     ExitButton = MakeButton(this, QStringLiteral("E&xit"), QRect(471, 394, 89, 33));
 
+    NameControls({{Label1, "Label1"},
+                  {PlayerLabel, "PlayerLabel"},
+                  {PlayerListBox, "PlayerListBox"},
+                  {RoundGrid, "RoundGrid"},
+                  {Panel1, "Panel1"},
+                  {InfoLabel1, "InfoLabel1"},
+                  {InfoLabel2, "InfoLabel2"},
+                  {HandicapLabel, "HandicapLabel"},
+                  {NewRoundButton, "NewRoundButton"},
+                  {DeleteRoundButton, "DeleteRoundButton"},
+                  {Panel2, "Panel2"},
+                  {NewPlayerButton, "NewPlayerButton"},
+                  {DeletePlayerButton, "DeletePlayerButton"},
+                  {CourseButton, "CourseButton"},
+                  {PrintButton, "PrintButton"},
+                  {NotesButton, "NotesButton"},
+                  {ExitButton, "ExitButton"}});
+
     setTabOrder(PlayerListBox, RoundGrid);
     setTabOrder(RoundGrid, NewRoundButton);
     setTabOrder(NewRoundButton, ExitButton);
@@ -182,8 +186,7 @@ void TMainForm::CreateControls()
     PlayerListBox->setFocus();
 
     PlayerListBox->installEventFilter(this);
-    AddColumnChooser(
-        *RoundGrid, {DateColumn, CourseColumn, ScoreColumn, RatingColumn, SlopeColumn, DiffColumn});
+    AddColumnChooser(*RoundGrid, Data::RoundGridLayout().Columns);
     connect(PlayerListBox, &TPlayerListView::itemSelectionChanged, this,
             &TMainForm::PlayerListBoxClick);
     connect(PlayerListBox, &TPlayerListView::clicked, this, &TMainForm::PlayerListBoxClick);
@@ -239,12 +242,7 @@ void TMainForm::FormCreate()
             RoundGrid->setItem(row, column, item);
         }
     }
-    const int designWidths[] = {65, 62, 50, 41, 42, 64};
-    for (int column = 0; column < GridColumns; ++column)
-        RoundGrid->setColumnWidth(column, designWidths[column]);
-    ReadColumnWidths(
-        *SettingsIni, *RoundGrid, RoundColumnSection,
-        {DateColumn, CourseColumn, ScoreColumn, SlopeColumn, RatingColumn, DiffColumn});
+    ApplyColumnWidths(*RoundGrid, Data::ReadColumnWidths(*SettingsIni, Data::RoundGridLayout()));
 
     FillPlayerList();
     // An existing file that cannot be read would otherwise show as an empty roster.
@@ -264,21 +262,9 @@ void TMainForm::FormShow()
 void TMainForm::FormDestroy()
 {
     if (SettingsIni)
-        WriteColumnWidths(
-            *SettingsIni, *RoundGrid, RoundColumnSection,
-            {DateColumn, ScoreColumn, SlopeColumn, RatingColumn, CourseColumn, DiffColumn});
+        Data::WriteColumnWidths(*SettingsIni, Data::RoundGridLayout(), ColumnWidths(*RoundGrid));
     PlayersIni.reset();
     SettingsIni.reset();
-}
-
-void TMainForm::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    // Restoring a minimized window is no new showing.
-    if (event->spontaneous())
-        return;
-    CentreOnScreen(*this);
-    FormShow();
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
@@ -401,9 +387,7 @@ void TMainForm::UpdateButtons(int row)
         PlayerListBox->setFocus(Qt::OtherFocusReason);
     DeletePlayerButton->setEnabled(playerSelected);
     NewRoundButton->setEnabled(playerSelected);
-    const QTableWidgetItem* date =
-        row >= 0 && row < RoundGrid->rowCount() ? RoundGrid->item(row, 0) : nullptr;
-    DeleteRoundButton->setEnabled(date && !date->text().isEmpty());
+    DeleteRoundButton->setEnabled(row >= 0 && row < GridRows && Rounds.Row(row).HasRound());
 }
 
 void TMainForm::ClearRounds()
@@ -421,7 +405,6 @@ void TMainForm::ShowRounds()
                                                  &round.SlopeText, &round.DiffText};
         for (int column = 0; column < GridColumns; ++column)
             RoundGrid->item(row, column)->setText(QString::fromStdString(*texts[column]));
-        RoundGrid->item(row, 0)->setData(Qt::UserRole, round.Slot);
     }
 }
 
@@ -450,9 +433,11 @@ ReportContent TMainForm::CurrentReport() const
     ReportContent content;
     content.PlayerName = PlayerLabel->text();
     content.Handicap = Index.Handicap;
-    for (int row = 0; row < GridRows; ++row) {
-        auto text = [&](int column) { return RoundGrid->item(row, column)->text(); };
-        content.Rows.append(ReportRow{text(0), text(2), text(1), text(3), text(4)});
+    for (const Core::RoundRow& round : Rounds.AllRows()) {
+        auto text = [](const std::string& value) { return QString::fromStdString(value); };
+        content.Rows.append(ReportRow{text(round.DateText), text(round.ScoreText),
+                                      text(round.CourseName), text(round.RatingText),
+                                      text(round.SlopeText)});
     }
     return content;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FormLook.h"
 #include "core/Handicap.h"
 #include "core/RoundTable.h"
 #include "report/Report.h"
@@ -29,7 +30,7 @@ void SetDataDirectory(const QString& directory);
 
 // The main window: the player list, the selected player's round table and handicap summary,
 // and the buttons that start every other function.
-class TMainForm : public QWidget
+class TMainForm : public TFixedForm<QWidget>
 {
     Q_OBJECT
 
@@ -39,14 +40,14 @@ public:
 
     // Shows the player selected in the list unless that player is already shown.
     void ShowSelectedPlayer();
-    // Enables the player and round buttons; Delete Round is judged by the given table row
-    // (0..19, the grid row below the header).
+    // Enables the player and round buttons; Delete Round is judged by the round in the given
+    // table row (0..19, the grid row below the header).
     void UpdateButtons(int row);
     // Rebuilds the round table of the named player from Players.ini and recomputes the index.
     void LoadRounds(const QString& name);
     // Empties the texts of every table row.
     void ClearRounds();
-    // What the report prints: the player label, the last index and the grid's rows.
+    // What the report prints: the player label, the last index and the table's rows.
     ReportContent CurrentReport() const;
     // False while no player is shown, which an empty label alone cannot tell.
     bool IsPlayerShown() const { return PlayerShown; }
@@ -83,7 +84,6 @@ Q_SIGNALS:
     void RoundsShown();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -92,7 +92,7 @@ private:
     void CreateControls();
     void CreateCommands();
     void FormCreate();
-    void FormShow();
+    void FormShow() override;
     void FormDestroy();
 
     void FillPlayerList();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FormLook.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -10,7 +12,7 @@ namespace Linksmere {
 
 // The dialog in which the user types a course's name, rating and slope. The fields are
 // checked at every change; OK writes the values that last converted.
-class TNewCourseForm : public QDialog
+class TNewCourseForm : public TFixedForm<QDialog>
 {
     Q_OBJECT
 
@@ -37,12 +39,8 @@ public:
     void NameEditChange();
     void OKButtonClick();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
-    void FormShow();
+    void FormShow() override;
     void ValidateEntry();
     void ShowInvalidNumber();
 };

@@ -5,18 +5,18 @@
 #include "Course.h"
 #include "FormLook.h"
 #include "ScoreSpinEdit.h"
+#include "core/Numbers.h"
 #include "data/CourseStore.h"
+#include "data/NameOrder.h"
 #include "data/Profile.h"
 
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -117,22 +117,12 @@ private:
     }
 };
 
-// Blanks and control characters at both ends do not make a course name.
-bool IsBlankText(const QString& text)
-{
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0x20; });
-}
-
 } // namespace
 
-TNewRoundForm::TNewRoundForm(QWidget* parent) : QDialog(parent)
+TNewRoundForm::TNewRoundForm(QWidget* parent)
+    : TFixedForm(parent, QStringLiteral("NewRoundForm"), QStringLiteral("New Round"),
+                 QSize(347, 170))
 {
-    setWindowTitle(QStringLiteral("New Round"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFont(FormFont());
-    setFixedSize(347, 170);
-
     Label2 = MakeLabel(this, QStringLiteral("Course"), 19, 22);
     Label1 = MakeLabel(this, QStringLiteral("Round Date"), 19, 50);
     Label3 = MakeLabel(this, QStringLiteral("Round Score"), 19, 76);
@@ -164,6 +154,15 @@ TNewRoundForm::TNewRoundForm(QWidget* parent) : QDialog(parent)
     CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
     CancelButton->setGeometry(212, 113, 89, 33);
 
+    NameControls({{Label1, "Label1"},
+                  {Label2, "Label2"},
+                  {Label3, "Label3"},
+                  {CourseList, "CourseList"},
+                  {RoundDate, "RoundDate"},
+                  {ScoreSpinEdit, "ScoreSpinEdit"},
+                  {OKButton, "OKButton"},
+                  {CancelButton, "CancelButton"}});
+
     setTabOrder(CourseList, RoundDate);
     setTabOrder(RoundDate, ScoreSpinEdit);
     setTabOrder(ScoreSpinEdit, OKButton);
@@ -175,25 +174,6 @@ TNewRoundForm::TNewRoundForm(QWidget* parent) : QDialog(parent)
 }
 
 TNewRoundForm::~TNewRoundForm() = default;
-
-void TNewRoundForm::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (event->spontaneous())
-        return;
-    CentreOnScreen(*this);
-    FormShow();
-}
-
-void TNewRoundForm::keyPressEvent(QKeyEvent* event)
-{
-    // Escape does not close the dialog; Cancel and the close box do.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
 
 void TNewRoundForm::FormShow()
 {
@@ -235,7 +215,8 @@ bool TNewRoundForm::TakeRoundDate()
 void TNewRoundForm::ValidateEntry()
 {
     OKButton->setEnabled(false);
-    if (IsBlankText(CourseList->currentText()))
+    // Blanks and control characters alone do not make a course name.
+    if (Core::IsBlankText(CourseList->currentText().toStdString()))
         return;
     TakeRoundDate();
     OKButton->setEnabled(true);

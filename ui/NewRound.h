@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FormLook.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -14,7 +16,7 @@ class TScoreSpinEdit;
 
 // The dialog in which the user picks the course, date and score of a new round. It writes
 // nothing itself: the main window reads RoundDateText, the score and the course after OK.
-class TNewRoundForm : public QDialog
+class TNewRoundForm : public TFixedForm<QDialog>
 {
     Q_OBJECT
 
@@ -37,12 +39,8 @@ public:
     QPushButton* OKButton = nullptr;
     QPushButton* CancelButton = nullptr;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
-    void FormShow();
+    void FormShow() override;
     void CourseListChange();
     void OKButtonClick();
     bool TakeRoundDate();

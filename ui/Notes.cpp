@@ -106,7 +106,9 @@ const char* const Lines[] = {
 
 TNotesForm::TNotesForm(QWidget* parent) : QDialog(parent), Memo(new QPlainTextEdit(this))
 {
+    setObjectName(QStringLiteral("NotesForm"));
     setWindowTitle(QStringLiteral("USGA Handicap Notes"));
+    NameControls({{Memo, "Memo"}});
     resize(OuterWidth, OuterHeight);
 
     auto* layout = new QVBoxLayout(this);

@@ -1,14 +1,11 @@
 #include "StringGrid.h"
 
-#include "data/Profile.h"
-
 #include <QAction>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTableView>
 
 #include <algorithm>
-#include <vector>
 
 namespace Linksmere {
 
@@ -53,7 +50,7 @@ int ColumnWidth(const QTableView& grid, int column)
 namespace {
 
 // The width that shows the header and every cell of the column in full.
-int FittingWidth(const QTableView& grid, const ColumnSetting& setting)
+int FittingWidth(const QTableView& grid, const Data::ColumnSetting& setting)
 {
     const int least = setting.ShownWidth > 0 ? setting.ShownWidth : setting.DefaultWidth;
     const QAbstractItemView& view = grid;
@@ -61,14 +58,14 @@ int FittingWidth(const QTableView& grid, const ColumnSetting& setting)
                      view.sizeHintForColumn(setting.Column)});
 }
 
-void ShowColumnMenu(QTableView& grid, const std::vector<ColumnSetting>& columns, QPoint place)
+void ShowColumnMenu(QTableView& grid, const std::vector<Data::ColumnSetting>& columns, QPoint place)
 {
     auto* menu = new QMenu(&grid);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     int shown = 0;
-    for (const ColumnSetting& c : columns)
+    for (const Data::ColumnSetting& c : columns)
         shown += ColumnWidth(grid, c.Column) > 0 ? 1 : 0;
-    for (const ColumnSetting& c : columns) {
+    for (const Data::ColumnSetting& c : columns) {
         const QString title = grid.model()->headerData(c.Column, Qt::Horizontal).toString();
         QAction* action = menu->addAction(title);
         action->setCheckable(true);
@@ -84,37 +81,29 @@ void ShowColumnMenu(QTableView& grid, const std::vector<ColumnSetting>& columns,
 
 } // namespace
 
-void AddColumnChooser(QTableView& grid, std::initializer_list<ColumnSetting> columns)
+void AddColumnChooser(QTableView& grid, const std::vector<Data::ColumnSetting>& columns)
 {
     QHeaderView* header = grid.horizontalHeader();
     header->setContextMenuPolicy(Qt::CustomContextMenu);
-    std::vector<ColumnSetting> list(columns);
-    std::sort(list.begin(), list.end(),
-              [](const ColumnSetting& a, const ColumnSetting& b) { return a.Column < b.Column; });
     QObject::connect(header, &QWidget::customContextMenuRequested, &grid,
-                     [&grid, header, list](const QPoint& at) {
-                         ShowColumnMenu(grid, list, header->mapToGlobal(at));
+                     [&grid, header, columns](const QPoint& at) {
+                         ShowColumnMenu(grid, columns, header->mapToGlobal(at));
                      });
 }
 
-void ReadColumnWidths(const Data::ProfileFile& settings, QTableView& grid, const QString& section,
-                      std::initializer_list<ColumnSetting> columns)
+void ApplyColumnWidths(QTableView& grid, const std::vector<Data::ColumnWidth>& widths)
 {
-    for (const ColumnSetting& c : columns) {
-        const int width = settings.GetNumber(section, QString::fromLatin1(c.Key), c.DefaultWidth);
-        ApplyColumnWidth(grid, c.Column, width);
-    }
+    for (const Data::ColumnWidth& w : widths)
+        ApplyColumnWidth(grid, w.Column, w.Width);
 }
 
-void WriteColumnWidths(Data::ProfileFile& settings, const QTableView& grid, const QString& section,
-                       std::initializer_list<ColumnSetting> columns)
+std::vector<int> ColumnWidths(const QTableView& grid)
 {
-    // One replacement of the file for all of a grid's widths, not one for each.
-    std::vector<Data::ProfileEdit> edits;
-    for (const ColumnSetting& c : columns)
-        edits.push_back(Data::ProfileEdit::Put(section, QString::fromLatin1(c.Key),
-                                               QString::number(ColumnWidth(grid, c.Column))));
-    settings.Apply(edits);
+    std::vector<int> widths;
+    const int count = grid.model() ? grid.model()->columnCount() : 0;
+    for (int column = 0; column < count; ++column)
+        widths.push_back(ColumnWidth(grid, column));
+    return widths;
 }
 
 } // namespace Linksmere

@@ -1,10 +1,12 @@
 #include "core/Handicap.h"
+#include "support/TestSupport.h"
 
 #include <QtTest>
 
 #include <cstdio>
 
 using namespace Linksmere::Core;
+using Linksmere::Testing::Q;
 
 namespace {
 
@@ -57,11 +59,6 @@ bool DifferentialsAsGiven(const RoundTable& table, const QList<int>& differentia
             return false;
     }
     return true;
-}
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
 }
 
 } // namespace
@@ -281,7 +278,7 @@ void TestHandicap::ScoresAtIntegerLimits()
     QFETCH(QString, average);
     QFETCH(QString, handicap);
 
-    QCOMPARE(Differential(score, ratingTenths, slope), differential);
+    QCOMPARE(HandicapDifferential(score, ratingTenths, slope), differential);
     std::vector<StoredRound> rounds;
     for (int slot = 1; slot <= SlotCount; ++slot)
         rounds.push_back({slot, "2024-01-" + std::to_string(10 + slot), score, "Course"});

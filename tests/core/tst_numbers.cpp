@@ -17,6 +17,10 @@ private Q_SLOTS:
     void FormatOneDecimalRounding();
     void ParseIntegerRule_data();
     void ParseIntegerRule();
+    void ParseTenthsRule_data();
+    void ParseTenthsRule();
+    void IsBlankTextRule_data();
+    void IsBlankTextRule();
 };
 
 void TestNumbers::FormatOneDecimalRounding_data()
@@ -123,6 +127,87 @@ void TestNumbers::ParseIntegerRule()
     QCOMPARE(value.has_value(), valid);
     if (valid)
         QCOMPARE(*value, expected);
+}
+
+void TestNumbers::ParseTenthsRule_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<int>("tenths");
+
+    const QString dot = QStringLiteral(".");
+    const QString comma = QStringLiteral(",");
+    // A second decimal of 5 is an exact half once multiplied in extended precision.
+    QTest::newRow("72.35 rounds half to even up") << "72.35" << dot << true << 724;
+    QTest::newRow("72.25 rounds half to even down") << "72.25" << dot << true << 722;
+    QTest::newRow("72.05 rounds half to even down") << "72.05" << dot << true << 720;
+    QTest::newRow("71.5") << "71.5" << dot << true << 715;
+    QTest::newRow("blanks around") << " 72.0 " << dot << true << 720;
+    QTest::newRow("tab before") << "\t68.9" << dot << true << 689;
+    QTest::newRow("plus sign") << "+72" << dot << true << 720;
+    QTest::newRow("minus sign") << "-7.2" << dot << true << -72;
+    QTest::newRow("no fraction digits") << "72." << dot << true << 720;
+    QTest::newRow("no whole digits") << ".5" << dot << true << 5;
+    QTest::newRow("lone separator is zero") << "." << dot << true << 0;
+    QTest::newRow("exponent") << "7.2e1" << dot << true << 720;
+    QTest::newRow("capital exponent with sign") << "720E-1" << dot << true << 720;
+    QTest::newRow("exponent plus") << "0.72e+2" << dot << true << 720;
+
+    QTest::newRow("letters") << "abc" << dot << false << 0;
+    QTest::newRow("trailing letter") << "72x" << dot << false << 0;
+    QTest::newRow("exponent without digits") << "1e" << dot << false << 0;
+    QTest::newRow("exponent sign without digits") << "1e+" << dot << false << 0;
+    QTest::newRow("sign alone") << "-" << dot << false << 0;
+    QTest::newRow("signed lone separator") << "-." << dot << false << 0;
+    QTest::newRow("thousands separator") << "1,000" << dot << false << 0;
+    QTest::newRow("blank inside") << "7 2" << dot << false << 0;
+    QTest::newRow("two separators") << "7.2.1" << dot << false << 0;
+    QTest::newRow("hex") << "0x48" << dot << false << 0;
+    QTest::newRow("infinity") << "inf" << dot << false << 0;
+    QTest::newRow("not a number") << "nan" << dot << false << 0;
+    QTest::newRow("too large to hold") << "1e300" << dot << false << 0;
+    QTest::newRow("out of range") << "1e99999" << dot << false << 0;
+
+    QTest::newRow("comma") << "72,35" << comma << true << 724;
+    QTest::newRow("lone comma") << "," << comma << true << 0;
+    QTest::newRow("point is no separator here") << "72.3" << comma << false << 0;
+    QTest::newRow("separator of more than one byte")
+        << QStringLiteral("72\u066B5") << QStringLiteral("\u066B") << true << 725;
+}
+
+void TestNumbers::ParseTenthsRule()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, separator);
+    QFETCH(bool, valid);
+    QFETCH(int, tenths);
+
+    const std::optional<int> parsed = ParseTenths(text.toStdString(), separator.toStdString());
+    QCOMPARE(parsed.has_value(), valid);
+    if (valid)
+        QCOMPARE(*parsed, tenths);
+}
+
+void TestNumbers::IsBlankTextRule_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("blank");
+
+    QTest::newRow("empty") << "" << true;
+    QTest::newRow("spaces and tabs") << " \t " << true;
+    QTest::newRow("control characters") << "\x01\x1f" << true;
+    QTest::newRow("a letter among blanks") << " a " << false;
+    QTest::newRow("delete is no blank") << "\x7f" << false;
+    QTest::newRow("non-breaking space is no blank") << QStringLiteral("\u00A0") << false;
+}
+
+void TestNumbers::IsBlankTextRule()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, blank);
+
+    QCOMPARE(IsBlankText(text.toStdString()), blank);
 }
 
 QTEST_APPLESS_MAIN(TestNumbers)

@@ -1,10 +1,12 @@
 #include "core/RoundTable.h"
+#include "support/TestSupport.h"
 
 #include <QtTest>
 
 #include <map>
 
 using namespace Linksmere::Core;
+using Linksmere::Testing::Q;
 
 namespace {
 
@@ -37,11 +39,6 @@ QList<int> SlotsInRowOrder(const RoundTable& table)
             storedSlots.append(row.Slot);
     }
     return storedSlots;
-}
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
 }
 
 void VerifyEmptyFrom(const RoundTable& table, int first)
@@ -108,7 +105,7 @@ void TestRoundTable::DifferentialRoundingPoints()
     QFETCH(int, slope);
     QFETCH(int, expected);
 
-    QCOMPARE(Differential(score, ratingTenths, slope), expected);
+    QCOMPARE(HandicapDifferential(score, ratingTenths, slope), expected);
 }
 
 void TestRoundTable::RowTexts()

@@ -1,6 +1,6 @@
 // The profile file service: what a read returns and what bytes a write leaves in the file.
-#include "data/FileRead.h"
 #include "data/Profile.h"
+#include "data/Seams.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,7 +104,7 @@ private Q_SLOTS:
         ::chmod(QFile::encodeName(Dir.path()).constData(), 0700);
     }
 
-    void getText_data()
+    void GetTextRule_data()
     {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("section");
@@ -214,7 +214,7 @@ private Q_SLOTS:
         QTest::newRow("missing section") << QByteArray("[A]\nK=1\n") << "B"
                                          << "K" << none;
     }
-    void getText()
+    void GetTextRule()
     {
         QFETCH(QByteArray, file);
         QFETCH(QString, section);
@@ -225,7 +225,7 @@ private Q_SLOTS:
         QCOMPARE(ini.GetText(section, key, QStringLiteral("<default>")), expected);
     }
 
-    void getNumber_data()
+    void GetNumberRule_data()
     {
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<int>("expected");
@@ -239,7 +239,7 @@ private Q_SLOTS:
         // Blanks around a stored value are not part of it.
         QTest::newRow("blank after the number") << QByteArray("72 ") << 72;
     }
-    void getNumber()
+    void GetNumberRule()
     {
         QFETCH(QByteArray, value);
         QFETCH(int, expected);
@@ -248,7 +248,7 @@ private Q_SLOTS:
         QCOMPARE(ini.GetNumber(QStringLiteral("A"), QStringLiteral("K"), 99), expected);
     }
 
-    void listSections_data()
+    void ListSectionsRule_data()
     {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QStringList>("expected");
@@ -268,7 +268,7 @@ private Q_SLOTS:
         }
         QTest::newRow("no limit on the list") << file << many;
     }
-    void listSections()
+    void ListSectionsRule()
     {
         QFETCH(QByteArray, file);
         QFETCH(QStringList, expected);
@@ -276,12 +276,12 @@ private Q_SLOTS:
         QCOMPARE(ProfileFile(FilePath).ListSections(), expected);
     }
 
-    void listSectionsOfMissingFile()
+    void ListSectionsOfMissingFile()
     {
         QCOMPARE(ProfileFile(FilePath).ListSections(), QStringList{});
     }
 
-    void write_data()
+    void Write_data()
     {
         QTest::addColumn<QByteArray>("file"); // "<missing>" for no file
         QTest::addColumn<Edits>("edits");
@@ -422,7 +422,7 @@ private Q_SLOTS:
             << Utf16Be("[A]\r\nK=1\r\n") << Edits{E::Put("A", "K", "Ł"), E::Put("𝄞", "K", "2")}
             << Utf16Be(QString::fromUtf8("[A]\r\nK=Ł\r\n[𝄞]\r\nK=2\r\n"));
     }
-    void write()
+    void Write()
     {
         QFETCH(QByteArray, file);
         QFETCH(Edits, edits);
@@ -452,7 +452,7 @@ private Q_SLOTS:
         QCOMPARE(Bytes(), expected);
     }
 
-    void readSeesWriteAtOnce()
+    void ReadSeesWriteAtOnce()
     {
         ProfileFile ini(FilePath);
         ini.PutText("A", "K", "1");
@@ -462,15 +462,13 @@ private Q_SLOTS:
         QCOMPARE(Bytes(), QByteArray("[A]\nK=-12\n"));
     }
 
-    void otherWriterSeenAtNextRead()
+    void OtherWriterSeenAtNextRead()
     {
         WriteBytes("[A]\nK=1\n");
         const ProfileFile ini(FilePath);
         QCOMPARE(ini.GetText("A", "K", ""), QStringLiteral("1"));
 
-        struct stat before
-        {
-        };
+        struct stat before = {};
         QCOMPARE(::stat(QFile::encodeName(FilePath).constData(), &before), 0);
         {
             // Same size, same inode, the modification time put back: only the content differs.
@@ -495,7 +493,7 @@ private Q_SLOTS:
     // Another program may rewrite the file within one tick of the file system's clock, so
     // that not even the change time moves. A read soon after the file's last change therefore
     // compares content; one long after it trusts the stamp and does not open the file.
-    void freshness_data()
+    void Freshness_data()
     {
         QTest::addColumn<long>("nanoseconds"); // of the stamp's times; 0 for a coarse file system
         QTest::addColumn<int>("readAfterMs");  // time from the last change to the first read
@@ -505,7 +503,7 @@ private Q_SLOTS:
         QTest::newRow("whole-second stamps, read a second later") << 0L << 1000 << true;
         QTest::newRow("whole-second stamps, read later") << 0L << 3000 << false;
     }
-    void freshness()
+    void Freshness()
     {
         QFETCH(long, nanoseconds);
         QFETCH(int, readAfterMs);
@@ -537,7 +535,7 @@ private Q_SLOTS:
     }
 
     // This program's own write needs no read to be known, however recent it is.
-    void ownWriteNotReadBack()
+    void OwnWriteNotReadBack()
     {
         const timespec changed{1700000000, 0};
         SetFreshnessSeams([&] { return changed; },
@@ -556,7 +554,7 @@ private Q_SLOTS:
     }
 
     // A record read checks the file once, however many keys it reads.
-    void snapshotChecksOnce()
+    void SnapshotChecksOnce()
     {
         WriteBytes("[A]\nK=1\nL=2\n");
         const ProfileFile ini(FilePath);
@@ -573,7 +571,7 @@ private Q_SLOTS:
         QCOMPARE(opens, 1);
     }
 
-    void twoProcessesLoseNoRecord()
+    void TwoProcessesLoseNoRecord()
     {
         WriteBytes("[A]\n");
         constexpr int writes = 25;
@@ -597,7 +595,7 @@ private Q_SLOTS:
         }
     }
 
-    void failedWrite_data()
+    void FailedWrite_data()
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("reason");
@@ -608,7 +606,7 @@ private Q_SLOTS:
         QTest::newRow("directory missing") << "missing"
                                            << "No such file or directory";
     }
-    void failedWrite()
+    void FailedWrite()
     {
         QFETCH(QString, how);
         QFETCH(QString, reason);
@@ -638,7 +636,7 @@ private Q_SLOTS:
 
     // A read that fails or is cut short is never the base of a write: the write is refused
     // with the reason and the file stays byte for byte; reads give defaults meanwhile.
-    void failedRead_data()
+    void FailedRead_data()
     {
         QTest::addColumn<ReadStep>("step");
         QTest::addColumn<int>("fault"); // an errno, ShortRead, or 0 to rewrite the file
@@ -650,7 +648,7 @@ private Q_SLOTS:
         QTest::newRow("every read short") << ReadStep::Read << ShortRead << changing;
         QTest::newRow("rewritten during every read") << ReadStep::Read << 0 << changing;
     }
-    void failedRead()
+    void FailedRead()
     {
         QFETCH(ReadStep, step);
         QFETCH(int, fault);
@@ -688,13 +686,13 @@ private Q_SLOTS:
 
     // A file that changed while it was read, or before it was replaced, is read again and the
     // record goes onto what the other program wrote.
-    void changedFileReadAgain_data()
+    void ChangedFileReadAgain_data()
     {
         QTest::addColumn<bool>("duringSave");
         QTest::newRow("during the read") << false;
         QTest::newRow("between the read and the replacement") << true;
     }
-    void changedFileReadAgain()
+    void ChangedFileReadAgain()
     {
         QFETCH(bool, duringSave);
         WriteBytes("[P]\n");
@@ -735,7 +733,7 @@ private Q_SLOTS:
 
     // A large file is mapped; another program truncating it meanwhile must not end the
     // program, and the next read takes what the file holds then.
-    void largeFileTruncatedMeanwhile()
+    void LargeFileTruncatedMeanwhile()
     {
         QByteArray text;
         for (int i = 0; i < 20000; ++i)
@@ -757,7 +755,7 @@ private Q_SLOTS:
         QCOMPARE(Bytes(), QByteArray("[A]\nK=1\n"));
     }
 
-    void unlockedWriteRefused()
+    void UnlockedWriteRefused()
     {
         const QByteArray old("[A]\nK=1\n");
         WriteBytes(old);
@@ -769,7 +767,7 @@ private Q_SLOTS:
     }
 
     // Only regular files are opened; anything else under the name is reported and kept.
-    void oddFile_data()
+    void OddFile_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
@@ -782,7 +780,7 @@ private Q_SLOTS:
         QTest::newRow("symbolic link loop") << "loop"
                                             << "Too many levels of symbolic links";
     }
-    void oddFile()
+    void OddFile()
     {
         QFETCH(QString, kind);
         QFETCH(QString, reason);
@@ -821,7 +819,7 @@ private Q_SLOTS:
 
     // A save cut off by a crash leaves its temporary file; the next save of that file
     // removes it, but never one a live writer holds or one of another name.
-    void leftoverTemporariesRemoved()
+    void LeftoverTemporariesRemoved()
     {
         WriteBytes("[A]\n");
         const auto create = [&](const char* name) {
@@ -844,7 +842,7 @@ private Q_SLOTS:
                                     ".Players.ini.keep", "Players.ini"}));
     }
 
-    void ownerAndGroupKept()
+    void OwnerAndGroupKept()
     {
         if (::geteuid() != 0)
             QSKIP("giving a file to another owner needs root");
@@ -860,7 +858,7 @@ private Q_SLOTS:
     }
 
     // Removing the last record of another encoding changes nothing about how the rest reads.
-    void encodingStaysWhenStrayRecordsGo()
+    void EncodingStaysWhenStrayRecordsGo()
     {
         WriteBytes("[Zoë]\nK=Łódź\n[Caf\xe9]\n[Cr\xe8me]\nK=1\n[\xe0 la]\n");
         ProfileFile ini(FilePath);
@@ -874,7 +872,7 @@ private Q_SLOTS:
         QCOMPARE(ProfileFile(FilePath).GetText(names[0], "K", ""), QString::fromUtf8("Łódź"));
     }
 
-    void interruptedSave_data()
+    void InterruptedSave_data()
     {
         QTest::addColumn<SaveStep>("step");
         QTest::addColumn<bool>("replaced");
@@ -884,7 +882,7 @@ private Q_SLOTS:
         QTest::newRow("renaming it over the file") << SaveStep::Rename << false;
         QTest::newRow("flushing the directory") << SaveStep::FlushDirectory << true;
     }
-    void interruptedSave()
+    void InterruptedSave()
     {
         QFETCH(SaveStep, step);
         QFETCH(bool, replaced);
@@ -910,7 +908,7 @@ private Q_SLOTS:
                  QString::fromLatin1(replaced ? "88" : "none"));
     }
 
-    void refusedName_data()
+    void RefusedName_data()
     {
         QTest::addColumn<Edits>("edits");
         QTest::newRow("line break in a section name") << Edits{ProfileEdit::Put("A\nB", "K", "1")};
@@ -919,7 +917,7 @@ private Q_SLOTS:
         QTest::newRow("refused edit after a good one")
             << Edits{ProfileEdit::Put("A", "K", "1"), ProfileEdit::EnsureSection("x\ny")};
     }
-    void refusedName()
+    void RefusedName()
     {
         QFETCH(Edits, edits);
         ProfileFile ini(FilePath);
@@ -928,19 +926,17 @@ private Q_SLOTS:
         QCOMPARE(DirEntries(), QStringList{});
     }
 
-    void permissionBitsKept()
+    void PermissionBitsKept()
     {
         WriteBytes("[A]\n");
         QCOMPARE(::chmod(QFile::encodeName(FilePath).constData(), 0640), 0);
         ProfileFile(FilePath).PutText("A", "K", "1");
-        struct stat st
-        {
-        };
+        struct stat st = {};
         QCOMPARE(::stat(QFile::encodeName(FilePath).constData(), &st), 0);
         QCOMPARE(st.st_mode & 07777, 0640u);
     }
 
-    void symbolicLinkFollowed()
+    void SymbolicLinkFollowed()
     {
         QDir(Dir.path()).mkdir("real");
         const QString target = Dir.filePath("real/Players.ini");
@@ -959,7 +955,7 @@ private Q_SLOTS:
         QCOMPARE(ini.GetText("A", "K", ""), QStringLiteral("1"));
     }
 
-    void bareNameInConfigDirectory()
+    void BareNameInConfigDirectory()
     {
         // A home of its own, whose configuration directory does not exist yet.
         const QByteArray home = qgetenv("HOME");

@@ -1,7 +1,10 @@
 // Players.ini and Courses.ini: the records the program reads and writes.
 #include "data/CourseStore.h"
+#include "data/NameOrder.h"
 #include "data/PlayerFile.h"
 #include "data/Profile.h"
+#include "data/Seams.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,6 +15,7 @@
 
 using namespace Linksmere;
 using namespace Linksmere::Data;
+using Linksmere::Testing::ReadAll;
 
 class TestRecords : public QObject
 {
@@ -22,16 +26,9 @@ private:
     QString Players;
     QString Courses;
 
-    static QByteArray Read(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
     static void Copy(const char* fixture, const QString& to)
     {
-        QFile::remove(to);
-        QVERIFY(QFile::copy(QStringLiteral(LINKSMERE_FIXTURES "/") + QLatin1String(fixture), to));
-        QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(Testing::CopyFixture(QLatin1String(fixture), to));
     }
 
 private Q_SLOTS:
@@ -45,7 +42,7 @@ private Q_SLOTS:
         SetSaveFaultHook(nullptr);
     }
 
-    void readRound_data()
+    void ReadRoundRule_data()
     {
         QTest::addColumn<int>("slot");
         QTest::addColumn<bool>("used");
@@ -59,7 +56,7 @@ private Q_SLOTS:
         QTest::newRow("score missing reads 0") << 4 << true << "2000-06-09" << 0 << "Lakeside";
         QTest::newRow("no keys at all") << 5 << false << "" << 0 << "";
     }
-    void readRound()
+    void ReadRoundRule()
     {
         QFETCH(int, slot);
         QFETCH(bool, used);
@@ -77,7 +74,7 @@ private Q_SLOTS:
         }
     }
 
-    void slotTwentyOneAndUnknownKeysIgnored()
+    void SlotTwentyOneAndUnknownKeysIgnored()
     {
         const ProfileFile ini(Players);
         const std::vector<Core::StoredRound> rounds = ReadRounds(ini, "pat doe");
@@ -85,48 +82,48 @@ private Q_SLOTS:
         QCOMPARE(rounds.back().Slot, 4);
     }
 
-    void roundWrittenIntoAFreeSlotOnly()
+    void RoundWrittenIntoAFreeSlotOnly()
     {
         // Slot 2 is free although its score and course exist: they are overwritten, and
         // nothing else in the file moves.
-        const QByteArray before = Read(Players);
+        const QByteArray before = ReadAll(Players);
         ProfileFile ini(Players);
         WriteRound(ini, "Pat Doe", 2, "2000-07-01", 85, "Pine Hollow");
         QByteArray expected = before;
         expected.replace("Round2Date=\nRound2Score=77\nRound2Course=Lakeside\n",
                          "Round2Date=2000-07-01\nRound2Score=85\nRound2Course=Pine Hollow\n");
-        QCOMPARE(Read(Players), expected);
+        QCOMPARE(ReadAll(Players), expected);
 
         DeleteRound(ini, "Pat Doe", 2);
         expected.replace("Round2Date=2000-07-01\nRound2Score=85\nRound2Course=Pine Hollow\n", "");
-        QCOMPARE(Read(Players), expected);
-        QVERIFY(Read(Players).contains("Round21Date=1999-01-01\nRound21Score=70\n"));
+        QCOMPARE(ReadAll(Players), expected);
+        QVERIFY(ReadAll(Players).contains("Round21Date=1999-01-01\nRound21Score=70\n"));
     }
 
-    void newRoundInAnEmptySection()
+    void NewRoundInAnEmptySection()
     {
         ProfileFile ini(Players);
         WriteRound(ini, "Sam", 1, "2001-01-02", 101, "Lakeside");
-        QVERIFY(Read(Players).endsWith(
+        QVERIFY(ReadAll(Players).endsWith(
             "[Sam]\nRound1Date=2001-01-02\nRound1Score=101\nRound1Course=Lakeside\n"));
     }
 
-    void failedRoundLeavesNoPart()
+    void FailedRoundLeavesNoPart()
     {
-        const QByteArray before = Read(Players);
+        const QByteArray before = ReadAll(Players);
         ProfileFile ini(Players);
         SetSaveFaultHook([](SaveStep s) { return s == SaveStep::Rename; });
         QVERIFY_THROWS_EXCEPTION(WriteError, WriteRound(ini, "Pat Doe", 5, "2001-01-01", 90, "X"));
         QVERIFY_THROWS_EXCEPTION(WriteError, DeleteRound(ini, "Pat Doe", 1));
         SetSaveFaultHook(nullptr);
-        QCOMPARE(Read(Players), before);
+        QCOMPARE(ReadAll(Players), before);
         QVERIFY(!ReadRound(ini, "Pat Doe", 5));
         QVERIFY(ReadRound(ini, "Pat Doe", 1));
     }
 
     // New Round takes the free slot as the file holds it at the write, and Delete Round
     // removes only the round that was shown.
-    void roundChosenAndCheckedAtTheWrite()
+    void RoundChosenAndCheckedAtTheWrite()
     {
         ProfileFile ini(Players);
         // Slot 2 is free (empty date), so the new round goes there, not into slot 5.
@@ -143,7 +140,7 @@ private Q_SLOTS:
     }
 
     // Two running copies adding rounds to one player at the same moments lose none.
-    void twoCopiesAddRoundsAtOnce()
+    void TwoCopiesAddRoundsAtOnce()
     {
         constexpr int trials = 10;
         constexpr int each = Core::SlotCount / 2;
@@ -180,21 +177,21 @@ private Q_SLOTS:
         }
     }
 
-    void players()
+    void AddAndErasePlayers()
     {
         ProfileFile ini(Players);
-        const QByteArray before = Read(Players);
+        const QByteArray before = ReadAll(Players);
         AddPlayer(ini, "PAT DOE"); // already there: its rounds stay
-        QCOMPARE(Read(Players), before);
+        QCOMPARE(ReadAll(Players), before);
         AddPlayer(ini, "Lee");
-        QCOMPARE(Read(Players), before + "[Lee]\n");
+        QCOMPARE(ReadAll(Players), before + "[Lee]\n");
         QCOMPARE(ReadPlayerNames(ini), (QStringList{"Pat Doe", "Sam", "Lee"}));
         ErasePlayer(ini, "pat doe");
         QCOMPARE(ReadPlayerNames(ini), (QStringList{"Sam", "Lee"}));
-        QCOMPARE(Read(Players), QByteArray("; kept by hand\n[Sam]\n[Lee]\n"));
+        QCOMPARE(ReadAll(Players), QByteArray("; kept by hand\n[Sam]\n[Lee]\n"));
     }
 
-    void courseList()
+    void CourseListRule()
     {
         const ProfileFile ini(Courses);
         CourseList list;
@@ -225,7 +222,7 @@ private Q_SLOTS:
         QCOMPARE(ReadCourseNames(ini), names);
     }
 
-    void findCourse_data()
+    void FindCourseRule_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("found");
@@ -241,7 +238,7 @@ private Q_SLOTS:
                                  << "";
         QTest::newRow("accents count") << QString::fromUtf8("Lakesidé") << "";
     }
-    void findCourse()
+    void FindCourseRule()
     {
         QFETCH(QString, name);
         QFETCH(QString, found);
@@ -253,7 +250,7 @@ private Q_SLOTS:
         QCOMPARE(figures.has_value(), !found.isEmpty());
     }
 
-    void writeAndEraseCourse()
+    void WriteAndEraseCourse()
     {
         ProfileFile ini(Courses);
         WriteCourse(ini, "PINE HOLLOW", 130, 745); // same name: figures replaced in place
@@ -263,7 +260,7 @@ private Q_SLOTS:
             "[Lakeside]\nSlope=125\nRating=72.0\n[Banana Ridge]\nRating=700\nSlope=0\n"
             "[Zenith]\nSlope=70000\nRating=65536\n[New Course]\nSlope=113\nRating=720\n");
         expected.replace("Rating=700\nSlope=0\n", "Rating=700\n");
-        QCOMPARE(Read(Courses), expected);
+        QCOMPARE(ReadAll(Courses), expected);
         EraseCourse(ini, "lakeside");
         CourseList list;
         LoadCourseList(ini, list);
@@ -272,7 +269,7 @@ private Q_SLOTS:
         QCOMPARE(list.At(list.FindCourse("pine hollow")).RatingTenths(), 745);
     }
 
-    void sortNames()
+    void SortNamesRule()
     {
         QStringList names{"bob", "Alice", "alice b", "Émile", "Zed", "eve"};
         SortNames(names);

@@ -2,24 +2,21 @@
 #include "data/CourseStore.h"
 #include "data/Profile.h"
 #include "data/RoundsCsv.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace Linksmere::Data;
+using Linksmere::Testing::FixturePath;
+using Linksmere::Testing::ReadAll;
 
 namespace {
 
 QString Fixture(const char* name)
 {
-    return QStringLiteral(LINKSMERE_FIXTURES "/csv/") + QLatin1String(name);
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return FixturePath(QStringLiteral("csv/") + QLatin1String(name));
 }
 
 // RFC 4180 records: fields split at commas, CRLF ending a record, quoted fields holding

@@ -56,10 +56,28 @@ constexpr double MemoLineSpacing = 15.1; // Courier New 10 point
 
 const QDateTime PrintTime(QDate(2001, 2, 3), QTime(15, 4, 5));
 
+void ClosePreviews()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QPrintPreviewDialog*>(w))
+            w->close();
+}
+
 bool HaveTool(const char* name)
 {
     return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
 }
+
+// The PDF tests read the page with poppler's tools. Without them a test is skipped, but it
+// fails where CI is set, so that a missing tool cannot pass there as a green run.
+#define REQUIRE_TOOL(name)                                                                         \
+    do {                                                                                           \
+        if (!HaveTool(name)) {                                                                     \
+            if (qEnvironmentVariableIsSet("CI"))                                                   \
+                QFAIL(name " is not installed");                                                   \
+            QSKIP(name " is not installed");                                                       \
+        }                                                                                          \
+    } while (false)
 
 PdfText ReadPdf(const QString& path)
 {
@@ -156,31 +174,31 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
-    void reportLine_data();
-    void reportLine();
-    void dateTime_data();
-    void dateTime();
-    void handicapText_data();
-    void handicapText();
-    void pageAlwaysHoldsTwentyLines();
+    void ReportLineRule_data();
+    void ReportLineRule();
+    void DateTime_data();
+    void DateTime();
+    void HandicapText_data();
+    void HandicapText();
+    void PageAlwaysHoldsTwentyLines();
 
-    void pdfIsOneLetterPage_data();
-    void pdfIsOneLetterPage();
-    void labelsAtTheirPlaces_data();
-    void labelsAtTheirPlaces();
-    void roundLinesInTheirColumns();
-    void longCourseNameIsCut();
-    void noPlayerPrintsBlankPage();
-    void fontSizesIndependentOfResolution();
-    void framesAroundRoundTable();
+    void PdfIsOneLetterPage_data();
+    void PdfIsOneLetterPage();
+    void LabelsAtTheirPlaces_data();
+    void LabelsAtTheirPlaces();
+    void RoundLinesInTheirColumns();
+    void LongCourseNameIsCut();
+    void NoPlayerPrintsBlankPage();
+    void FontSizesIndependentOfResolution();
+    void FramesAroundRoundTable();
 
-    void previewIsOneNonModalWindow();
-    void printFromPreviewShowsCurrentState();
-    void saveAsPdfWritesCurrentState();
-    void saveAsPdfFailureIsShown();
-    void saveAsPdfStartsInDocumentsOrHome_data();
-    void saveAsPdfStartsInDocumentsOrHome();
-    void previewEndsWhenProgramEnds(); // last: the application has quit afterwards
+    void PreviewIsOneNonModalWindow();
+    void PrintFromPreviewShowsCurrentState();
+    void SaveAsPdfWritesCurrentState();
+    void SaveAsPdfFailureIsShown();
+    void SaveAsPdfStartsInDocumentsOrHome_data();
+    void SaveAsPdfStartsInDocumentsOrHome();
+    void PreviewEndsWhenProgramEnds(); // last: the application has quit afterwards
 
 private:
     QString WritePdf(const ReportPage& page);
@@ -225,7 +243,7 @@ QString TestReport::WritePdf(const ReportPage& page)
     return path;
 }
 
-void TestReport::reportLine_data()
+void TestReport::ReportLineRule_data()
 {
     QTest::addColumn<QStringList>("fields");
     QTest::addColumn<QString>("expected");
@@ -255,14 +273,14 @@ void TestReport::reportLine_data()
         << QString(18, u' ') + QString::fromUtf8("Cafe\u0301") + QString(32, u' ');
 }
 
-void TestReport::reportLine()
+void TestReport::ReportLineRule()
 {
     QFETCH(QStringList, fields);
     QFETCH(QString, expected);
     QCOMPARE(ReportLine(fields[0], fields[1], fields[2], fields[3], fields[4]), expected);
 }
 
-void TestReport::dateTime_data()
+void TestReport::DateTime_data()
 {
     QTest::addColumn<QDateTime>("when");
     QTest::addColumn<QString>("expected");
@@ -279,14 +297,14 @@ void TestReport::dateTime_data()
         << "2000-05-14 " + QLocale().toString(justAfter, QLocale::LongFormat);
 }
 
-void TestReport::dateTime()
+void TestReport::DateTime()
 {
     QFETCH(QDateTime, when);
     QFETCH(QString, expected);
     QCOMPARE(ReportDateTime(when), expected);
 }
 
-void TestReport::handicapText_data()
+void TestReport::HandicapText_data()
 {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<double>("handicap");
@@ -299,7 +317,7 @@ void TestReport::handicapText_data()
     QTest::newRow("locale's decimal separator") << QLocale(QLocale::German) << 24.8 << "24,8";
 }
 
-void TestReport::handicapText()
+void TestReport::HandicapText()
 {
     QFETCH(QLocale, locale);
     QFETCH(double, handicap);
@@ -310,7 +328,7 @@ void TestReport::handicapText()
     QCOMPARE(Form->Page.HandicapLabel, expected);
 }
 
-void TestReport::pageAlwaysHoldsTwentyLines()
+void TestReport::PageAlwaysHoldsTwentyLines()
 {
     Form->QuickRepBeforePrint();
     QCOMPARE(Form->Page.PlayerLabel, QStringLiteral("Ann Lindqvist"));
@@ -327,17 +345,16 @@ void TestReport::pageAlwaysHoldsTwentyLines()
     QCOMPARE(Form->Page.RoundsMemo.size(), 20);
 }
 
-void TestReport::pdfIsOneLetterPage_data()
+void TestReport::PdfIsOneLetterPage_data()
 {
     QTest::addColumn<bool>("withPlayer");
     QTest::newRow("player shown") << true;
     QTest::newRow("no player") << false;
 }
 
-void TestReport::pdfIsOneLetterPage()
+void TestReport::PdfIsOneLetterPage()
 {
-    if (!HaveTool("pdftotext"))
-        QSKIP("pdftotext is not installed");
+    REQUIRE_TOOL("pdftotext");
     QFETCH(bool, withPlayer);
     if (!withPlayer)
         Content = ReportContent{};
@@ -347,7 +364,7 @@ void TestReport::pdfIsOneLetterPage()
     QCOMPARE(pdf.Pages.at(0), QSizeF(612, 792));
 }
 
-void TestReport::labelsAtTheirPlaces_data()
+void TestReport::LabelsAtTheirPlaces_data()
 {
     QTest::addColumn<QString>("word");
     QTest::addColumn<QPointF>("place"); // report pixels
@@ -364,10 +381,9 @@ void TestReport::labelsAtTheirPlaces_data()
     QTest::newRow("first round") << "2000-05-14" << QPointF(RoundTextLeft, MemoTextTop);
 }
 
-void TestReport::labelsAtTheirPlaces()
+void TestReport::LabelsAtTheirPlaces()
 {
-    if (!HaveTool("pdftotext"))
-        QSKIP("pdftotext is not installed");
+    REQUIRE_TOOL("pdftotext");
     QFETCH(QString, word);
     QFETCH(QPointF, place);
     Content.Handicap = -2.3;
@@ -380,10 +396,9 @@ void TestReport::labelsAtTheirPlaces()
                             .arg(Pt(place.y()))));
 }
 
-void TestReport::roundLinesInTheirColumns()
+void TestReport::RoundLinesInTheirColumns()
 {
-    if (!HaveTool("pdftotext"))
-        QSKIP("pdftotext is not installed");
+    REQUIRE_TOOL("pdftotext");
     Form->QuickRepBeforePrint();
     const PdfText pdf = ReadPdf(WritePdf(Form->Page));
     VerifyLineColumns(pdf, Form->Page.RoundLabel, RoundLabelTextTop);
@@ -391,10 +406,9 @@ void TestReport::roundLinesInTheirColumns()
                       MemoTextTop);
 }
 
-void TestReport::longCourseNameIsCut()
+void TestReport::LongCourseNameIsCut()
 {
-    if (!HaveTool("pdftotext"))
-        QSKIP("pdftotext is not installed");
+    REQUIRE_TOOL("pdftotext");
     Form->QuickRepBeforePrint();
     const PdfText pdf = ReadPdf(WritePdf(Form->Page));
     const QString cut = QStringLiteral("2000-05-07   101  Championship Course     71.5     125");
@@ -403,10 +417,9 @@ void TestReport::longCourseNameIsCut()
     QVERIFY(!WordsInside(pdf, QRectF(0, 0, 612, 792)).contains(u"At"));
 }
 
-void TestReport::noPlayerPrintsBlankPage()
+void TestReport::NoPlayerPrintsBlankPage()
 {
-    if (!HaveTool("pdftotext"))
-        QSKIP("pdftotext is not installed");
+    REQUIRE_TOOL("pdftotext");
     Content = ReportContent{};
     Form->QuickRepBeforePrint();
     QCOMPARE(Form->Page.RoundsMemo, QStringList(20, QString(54, u' ')));
@@ -418,10 +431,9 @@ void TestReport::noPlayerPrintsBlankPage()
     QVERIFY(FindWordAt(pdf, QStringLiteral("Rounds"), Pt(128), Pt(224)));
 }
 
-void TestReport::fontSizesIndependentOfResolution()
+void TestReport::FontSizesIndependentOfResolution()
 {
-    if (!HaveTool("pdftotext"))
-        QSKIP("pdftotext is not installed");
+    REQUIRE_TOOL("pdftotext");
     Form->QuickRepBeforePrint();
 
     // A coarse device with ordinary margins: places still count from the paper's corner.
@@ -459,10 +471,9 @@ void TestReport::fontSizesIndependentOfResolution()
     }
 }
 
-void TestReport::framesAroundRoundTable()
+void TestReport::FramesAroundRoundTable()
 {
-    if (!HaveTool("pdftoppm"))
-        QSKIP("pdftoppm is not installed");
+    REQUIRE_TOOL("pdftoppm");
     Form->QuickRepBeforePrint();
     const QString pdf = WritePdf(Form->Page);
     const QString prefix = Dir->filePath(QStringLiteral("page"));
@@ -499,7 +510,7 @@ void TestReport::framesAroundRoundTable()
         QVERIFY(!dark(x, 247));
 }
 
-void TestReport::previewIsOneNonModalWindow()
+void TestReport::PreviewIsOneNonModalWindow()
 {
     bool checked = false;
     QTimer::singleShot(0, this, [&] {
@@ -533,22 +544,17 @@ void TestReport::previewIsOneNonModalWindow()
         checked = true;
         preview->close();
     });
-    QTimer::singleShot(0, this, [] {
-        // Should a check above fail, still close the preview so the test ends.
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QPrintPreviewDialog*>(w))
-                w->close();
-    });
+    // Should a check above fail, still close the preview so the test ends.
+    QTimer::singleShot(0, this, ClosePreviews);
     Form->Preview();
     QVERIFY(checked);
     for (QWidget* w : QApplication::topLevelWidgets())
         QVERIFY(!qobject_cast<QPrintPreviewDialog*>(w));
 }
 
-void TestReport::printFromPreviewShowsCurrentState()
+void TestReport::PrintFromPreviewShowsCurrentState()
 {
-    if (!HaveTool("pdftotext"))
-        QSKIP("pdftotext is not installed");
+    REQUIRE_TOOL("pdftotext");
     const QString path = Dir->filePath(QStringLiteral("printed.pdf"));
     QTimer::singleShot(0, this, [&] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -575,10 +581,9 @@ void TestReport::printFromPreviewShowsCurrentState()
     QVERIFY(WordsInside(pdf, QRectF(Pt(248), Pt(248), Pt(481), Pt(347))).isEmpty());
 }
 
-void TestReport::saveAsPdfWritesCurrentState()
+void TestReport::SaveAsPdfWritesCurrentState()
 {
-    if (!HaveTool("pdftotext"))
-        QSKIP("pdftotext is not installed");
+    REQUIRE_TOOL("pdftotext");
     const QString path = Dir->filePath(QStringLiteral("saved.pdf"));
     Form->QuickRepBeforePrint();
     Content.PlayerName = QStringLiteral("Cy Dunmore");
@@ -589,7 +594,7 @@ void TestReport::saveAsPdfWritesCurrentState()
     QVERIFY(FindWordAt(pdf, QStringLiteral("Cy"), Pt(248), Pt(123)));
 }
 
-void TestReport::saveAsPdfFailureIsShown()
+void TestReport::SaveAsPdfFailureIsShown()
 {
     const QString path = Dir->filePath(QStringLiteral("missing/report.pdf"));
     QVERIFY(!Form->SaveAsPdf(path));
@@ -598,14 +603,14 @@ void TestReport::saveAsPdfFailureIsShown()
     QVERIFY(!QFile::exists(path));
 }
 
-void TestReport::saveAsPdfStartsInDocumentsOrHome_data()
+void TestReport::SaveAsPdfStartsInDocumentsOrHome_data()
 {
     QTest::addColumn<bool>("documents");
     QTest::newRow("the Documents folder") << true;
     QTest::newRow("home, where there is no Documents folder") << false;
 }
 
-void TestReport::saveAsPdfStartsInDocumentsOrHome()
+void TestReport::SaveAsPdfStartsInDocumentsOrHome()
 {
     QFETCH(bool, documents);
     const QString home = Dir->filePath(QStringLiteral("home"));
@@ -642,11 +647,7 @@ void TestReport::saveAsPdfStartsInDocumentsOrHome()
         save->trigger();
         preview->close();
     });
-    QTimer::singleShot(0, this, [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QPrintPreviewDialog*>(w))
-                w->close();
-    });
+    QTimer::singleShot(0, this, ClosePreviews);
     Form->Preview();
     qputenv("HOME", oldHome);
     QDir::setCurrent(oldWorking);
@@ -656,7 +657,7 @@ void TestReport::saveAsPdfStartsInDocumentsOrHome()
     QCOMPARE(offeredFile, expected + QStringLiteral("/Linksmere Report.pdf"));
 }
 
-void TestReport::previewEndsWhenProgramEnds()
+void TestReport::PreviewEndsWhenProgramEnds()
 {
     // The main window's Print handler is inside the preview's loop when the user closes the
     // main window, which quits the application: the handler returns and the program ends.

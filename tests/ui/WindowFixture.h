@@ -3,6 +3,7 @@
 // Shared set-up of the window tests: a temporary data directory, a private configuration
 // directory for Linksmere.ini, and the windows created and destroyed as the program does.
 
+#include "support/TestSupport.h"
 #include "ui/Boxes.h"
 #include "ui/Course.h"
 #include "ui/Main.h"
@@ -23,22 +24,10 @@
 
 namespace Linksmere::Testing {
 
+// The main window's fixture files.
 inline QString Fixture(const QString& name)
 {
-    return QStringLiteral(LINKSMERE_FIXTURES "/main/") + name;
-}
-
-inline QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-inline bool WriteAll(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(content) == content.size();
+    return FixturePath(QStringLiteral("main/") + name);
 }
 
 class WindowFixture
@@ -81,13 +70,11 @@ public:
 
     bool UsePlayers(const QString& fixture)
     {
-        return QFile::copy(Fixture(fixture), PlayersPath()) &&
-               QFile::setPermissions(PlayersPath(), QFile::ReadOwner | QFile::WriteOwner);
+        return CopyFixture(QStringLiteral("main/") + fixture, PlayersPath());
     }
     bool UseCourses(const QString& fixture)
     {
-        return QFile::copy(Fixture(fixture), CoursesPath()) &&
-               QFile::setPermissions(CoursesPath(), QFile::ReadOwner | QFile::WriteOwner);
+        return CopyFixture(QStringLiteral("main/") + fixture, CoursesPath());
     }
 
     // Creates the windows in the program's order and shows the main window.

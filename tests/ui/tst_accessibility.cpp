@@ -112,7 +112,7 @@ private Q_SLOTS:
         F.Cleanup();
     }
 
-    void controlNames_data()
+    void ControlNames_data()
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("preferred"); // the course New Round opens with
@@ -129,7 +129,7 @@ private Q_SLOTS:
             << "CourseList" << QString() << "Course" << QString(QLatin1String(""));
     }
 
-    void controlNames()
+    void ControlNames()
     {
         QFETCH(QString, control);
         QFETCH(QString, preferred);
@@ -154,7 +154,7 @@ private Q_SLOTS:
     }
 
     // The value and the text follow the choice while the name stays.
-    void courseSelectorValueFollowsChoice()
+    void CourseSelectorValueFollowsChoice()
     {
         OpenAll(QStringLiteral("Lakeside"));
         NewRoundForm->show();
@@ -173,7 +173,7 @@ private Q_SLOTS:
         QCOMPARE(accessible->child(0)->childCount(), 2);
     }
 
-    void everyControlNamed_data()
+    void EveryControlNamed_data()
     {
         QTest::addColumn<QString>("window");
         QTest::newRow("main window") << "main";
@@ -185,7 +185,7 @@ private Q_SLOTS:
         QTest::newRow("Handicap Trend") << "trend";
     }
 
-    void everyControlNamed()
+    void EveryControlNamed()
     {
         QFETCH(QString, window);
         OpenAll(QStringLiteral("Lakeside"));
@@ -213,7 +213,7 @@ private Q_SLOTS:
 
     // The trend table is read cell by cell, with its column headers, like the round grid; the
     // chart that cannot be read says where its values are.
-    void trendReadable()
+    void TrendReadable()
     {
         OpenAll(QString());
         ShowTrendForm();

@@ -57,7 +57,7 @@ class TestBoxes : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void topLevelText_data()
+    void TopLevelTextRule_data()
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("text");
@@ -77,14 +77,14 @@ private Q_SLOTS:
                                << "";
     }
 
-    void topLevelText()
+    void TopLevelTextRule()
     {
         QFETCH(QString, message);
         QFETCH(QString, text);
         QCOMPARE(Boxes::TopLevelText(message), text);
     }
 
-    void messageBoxes_data()
+    void MessageBoxes_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("caption");
@@ -98,7 +98,7 @@ private Q_SLOTS:
                                          << int(QMessageBox::Critical) << "Unable to write to x.";
     }
 
-    void messageBoxes()
+    void MessageBoxes()
     {
         QFETCH(int, kind);
         QFETCH(QString, caption);
@@ -140,7 +140,7 @@ private Q_SLOTS:
         QVERIFY(centred);
     }
 
-    void confirm_data()
+    void ConfirmRule_data()
     {
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("answer");
@@ -150,7 +150,7 @@ private Q_SLOTS:
         QTest::newRow("Alt+Y") << int(Qt::Key_Y) << true;
     }
 
-    void confirm()
+    void ConfirmRule()
     {
         QFETCH(int, key);
         QFETCH(bool, answer);
@@ -177,7 +177,7 @@ private Q_SLOTS:
         QCOMPARE(result, answer);
     }
 
-    void inputBox_data()
+    void InputBoxRule_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("key");
@@ -189,7 +189,7 @@ private Q_SLOTS:
             << QString(255, QLatin1Char('x'));
     }
 
-    void inputBox()
+    void InputBoxRule()
     {
         QFETCH(QString, typed);
         QFETCH(int, key);
@@ -219,7 +219,7 @@ private Q_SLOTS:
         QCOMPARE(result, answer);
     }
 
-    void inputBoxCancelButton()
+    void InputBoxCancelButton()
     {
         QString result;
         QStringList buttons;
@@ -241,7 +241,7 @@ private Q_SLOTS:
         QCOMPARE(result, QStringLiteral("d"));
     }
 
-    void recorderAnswersFromPresets()
+    void RecorderAnswersFromPresets()
     {
         Boxes::Recorder recorder;
         recorder.ConfirmAnswers = {true};

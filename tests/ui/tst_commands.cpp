@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
 #include <optional>
 
 using namespace Linksmere;
@@ -76,7 +77,17 @@ char* toString(const Slot& slot)
                            slot.Course);
 }
 
+bool Click(QPushButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+    return true;
+}
+
+using Command = std::function<bool()>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Command)
 
 class TestCommands : public QObject
 {
@@ -91,17 +102,54 @@ class TestCommands : public QObject
         F.Open();
     }
 
+    // The players file as it was before the command under test.
+    QByteArray Before;
+
+    // Opens the players, presses Delete Player and answers its question.
+    void PressDeletePlayer(bool yes)
+    {
+        OpenPlayers();
+        Before = ReadAll(F.PlayersPath());
+        F.Boxes->ConfirmAnswers = {yes};
+        QTest::mouseClick(MainForm->DeletePlayerButton, Qt::LeftButton);
+
+        QCOMPARE(F.Boxes->Boxes.size(), 1);
+        QCOMPARE(F.Boxes->Boxes.at(0).What, Boxes::Kind::Confirm);
+        QCOMPARE(F.Boxes->Boxes.at(0).Text, QStringLiteral("Deleting is permanent, continue?"));
+    }
+
+    // Opens the players, selects Pat Doe's older round, presses Delete Round and answers its
+    // question.
+    void PressDeleteRound(bool yes)
+    {
+        OpenPlayers();
+        ClickPlayer(2); // Pat Doe: slot 3 (2000-06-02) above slot 1 (2000-05-14)
+        ClickGridRow(1);
+        QVERIFY(MainForm->DeleteRoundButton->isEnabled());
+        Before = ReadAll(F.PlayersPath());
+        F.Boxes->ConfirmAnswers = {yes};
+        QTest::mouseClick(MainForm->DeleteRoundButton, Qt::LeftButton);
+
+        QCOMPARE(F.Boxes->Boxes.size(), 1);
+        QCOMPARE(
+            F.Boxes->Boxes.at(0).Text,
+            QStringLiteral("Are you sure you wish to delete the selected round?\n\nYour should "
+                           "not need to do this, old rounds are deleted automatically"));
+    }
+
 private Q_SLOTS:
     void initTestCase() { F.InitTestCase(); }
     void init() { F.Init(); }
     void cleanup() { F.Cleanup(); }
 
-    void newPlayer_data()
+    void NewPlayer_data()
     {
         QTest::addColumn<std::optional<QString>>("answer");
         QTest::addColumn<QStringList>("entries");
         QTest::addColumn<int>("selected");
         QTest::addColumn<QStringList>("sections");
+        // The rounds the grid shows after: none for a new player, Alice's five otherwise.
+        QTest::addColumn<int>("shownRounds");
 
         const QString alice = QStringLiteral("Alice");
         const QString bob = QStringLiteral("bob");
@@ -111,25 +159,26 @@ private Q_SLOTS:
         QTest::newRow("new name goes to its sorted place")
             << std::optional<QString>(QStringLiteral("carol"))
             << QStringList{alice, bob, QStringLiteral("carol"), pat} << 2
-            << QStringList{pat, bob, alice, QStringLiteral("carol")};
+            << QStringList{pat, bob, alice, QStringLiteral("carol")} << 0;
         QTest::newRow("duplicate name adds a second entry")
             << std::optional<QString>(alice) << QStringList{alice, alice, bob, pat} << 1
-            << fileBefore;
+            << fileBefore << 5;
         QTest::newRow("blanks only is accepted")
             << std::optional<QString>(QStringLiteral("   "))
             << QStringList{QStringLiteral("   "), alice, bob, pat} << 0
-            << QStringList{pat, bob, alice, QString()};
-        QTest::newRow("cancel") << std::optional<QString>() << before << 0 << fileBefore;
+            << QStringList{pat, bob, alice, QString()} << 0;
+        QTest::newRow("cancel") << std::optional<QString>() << before << 0 << fileBefore << 5;
         QTest::newRow("empty answer")
-            << std::optional<QString>(QString()) << before << 0 << fileBefore;
+            << std::optional<QString>(QString()) << before << 0 << fileBefore << 5;
     }
 
-    void newPlayer()
+    void NewPlayer()
     {
         QFETCH(std::optional<QString>, answer);
         QFETCH(QStringList, entries);
         QFETCH(int, selected);
         QFETCH(QStringList, sections);
+        QFETCH(int, shownRounds);
         OpenPlayers();
         const QByteArray aliceRounds = ReadSlot(QStringLiteral("Alice"), 4).Date.toUtf8();
 
@@ -146,40 +195,27 @@ private Q_SLOTS:
         QCOMPARE(Data::ReadPlayerNames(*MainForm->PlayersIni), sections);
         // Alice's rounds are untouched whatever was added.
         QCOMPARE(ReadSlot(QStringLiteral("Alice"), 4).Date.toUtf8(), aliceRounds);
-        if (answer && !answer->isEmpty() && *answer != QStringLiteral("Alice")) {
-            QCOMPARE(GridDates(), QStringList());
-            QVERIFY(MainForm->NewRoundButton->isEnabled());
-            QVERIFY(!MainForm->DeleteRoundButton->isEnabled());
-        } else {
-            QCOMPARE(GridDates().size(), 5);
-        }
+        QCOMPARE(GridDates().size(), shownRounds);
+        QVERIFY(MainForm->NewRoundButton->isEnabled());
+        QCOMPARE(MainForm->DeleteRoundButton->isEnabled(), shownRounds > 0);
     }
 
-    void deletePlayer_data()
+    void DeletePlayerNoKeepsEverything()
     {
-        QTest::addColumn<bool>("yes");
-        QTest::newRow("No keeps everything") << false;
-        QTest::newRow("Yes removes the player") << true;
-    }
-
-    void deletePlayer()
-    {
-        QFETCH(bool, yes);
-        OpenPlayers();
-        const QByteArray before = ReadAll(F.PlayersPath());
-        F.Boxes->ConfirmAnswers = {yes};
-        QTest::mouseClick(MainForm->DeletePlayerButton, Qt::LeftButton);
-
-        QCOMPARE(F.Boxes->Boxes.size(), 1);
-        QCOMPARE(F.Boxes->Boxes.at(0).What, Boxes::Kind::Confirm);
-        QCOMPARE(F.Boxes->Boxes.at(0).Text, QStringLiteral("Deleting is permanent, continue?"));
-        if (!yes) {
-            QCOMPARE(ReadAll(F.PlayersPath()), before);
-            QCOMPARE(ListEntries().size(), 3);
-            QCOMPARE(MainForm->PlayerLabel->text(), QStringLiteral("Alice"));
-            QCOMPARE(GridDates().size(), 5);
+        PressDeletePlayer(false);
+        if (QTest::currentTestFailed())
             return;
-        }
+        QCOMPARE(ReadAll(F.PlayersPath()), Before);
+        QCOMPARE(ListEntries().size(), 3);
+        QCOMPARE(MainForm->PlayerLabel->text(), QStringLiteral("Alice"));
+        QCOMPARE(GridDates().size(), 5);
+    }
+
+    void DeletePlayerYesRemovesThePlayer()
+    {
+        PressDeletePlayer(true);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(Data::ReadPlayerNames(*MainForm->PlayersIni),
                  QStringList({QStringLiteral("Pat Doe"), QStringLiteral("bob")}));
         QCOMPARE(ListEntries(), QStringList({QStringLiteral("bob"), QStringLiteral("Pat Doe")}));
@@ -202,7 +238,7 @@ private Q_SLOTS:
 
     // After Delete Player nothing is selected, and the keyboard selects players again: the
     // focus is in the list and the first key picks a player.
-    void keyboardSelectsAfterDeletePlayer_data()
+    void KeyboardSelectsAfterDeletePlayer_data()
     {
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("shown");
@@ -212,7 +248,7 @@ private Q_SLOTS:
         QTest::newRow("End") << int(Qt::Key_End) << QStringLiteral("Pat Doe");
     }
 
-    void keyboardSelectsAfterDeletePlayer()
+    void KeyboardSelectsAfterDeletePlayer()
     {
         QFETCH(int, key);
         QFETCH(QString, shown);
@@ -235,7 +271,7 @@ private Q_SLOTS:
         QCOMPARE(MainForm->PlayerLabel->text(), QStringLiteral("Pat Doe"));
     }
 
-    void deletingLastPlayerLeavesEmptyWindow()
+    void DeletingLastPlayerLeavesEmptyWindow()
     {
         QVERIFY(WriteAll(F.PlayersPath(), "[Zoe]\nRound1Date=2004-04-04\nRound1Score=90\n"));
         F.Open();
@@ -250,7 +286,7 @@ private Q_SLOTS:
         QCOMPARE(Data::ReadPlayerNames(*MainForm->PlayersIni), QStringList());
     }
 
-    void firstRound()
+    void FirstRound()
     {
         OpenPlayers();
         ClickPlayer(1); // bob, no rounds
@@ -281,7 +317,7 @@ private Q_SLOTS:
         QVERIFY(MainForm->DeleteRoundButton->isEnabled());
     }
 
-    void cancelledRoundWritesNothing()
+    void CancelledRoundWritesNothing()
     {
         OpenPlayers();
         const QByteArray before = ReadAll(F.PlayersPath());
@@ -293,7 +329,7 @@ private Q_SLOTS:
         QCOMPARE(GridDates().size(), 5);
     }
 
-    void newRoundDefaults_data()
+    void NewRoundDefaults_data()
     {
         QTest::addColumn<int>("newestScore");
         QTest::addColumn<QString>("shownScore");
@@ -302,7 +338,7 @@ private Q_SLOTS:
         QTest::newRow("below the range") << 10 << QStringLiteral("20");
     }
 
-    void newRoundDefaults()
+    void NewRoundDefaults()
     {
         QFETCH(int, newestScore);
         QFETCH(QString, shownScore);
@@ -320,7 +356,7 @@ private Q_SLOTS:
         QCOMPARE(course, QStringLiteral("Pine Hollow"));
     }
 
-    void twentyFirstRoundReplacesOldest()
+    void TwentyFirstRoundReplacesOldest()
     {
         QVERIFY(WriteAll(F.PlayersPath(), TwentyRounds(7, 100)));
         QVERIFY(F.UseCourses(QStringLiteral("courses.ini")));
@@ -339,7 +375,7 @@ private Q_SLOTS:
         QCOMPARE(MainForm->InfoLabel1->text(), QStringLiteral("Number of Scores Used: 10"));
     }
 
-    void roundOlderThanAllReplacesOldest()
+    void RoundOlderThanAllReplacesOldest()
     {
         QVERIFY(WriteAll(F.PlayersPath(), TwentyRounds(12, 100)));
         QVERIFY(F.UseCourses(QStringLiteral("courses.ini")));
@@ -362,34 +398,20 @@ private Q_SLOTS:
         QVERIFY(!GridDates().contains(QStringLiteral("1990-01-01")));
     }
 
-    void deleteRound_data()
+    void DeleteRoundNoKeepsTheRound()
     {
-        QTest::addColumn<bool>("yes");
-        QTest::newRow("No keeps the round") << false;
-        QTest::newRow("Yes frees the slot") << true;
+        PressDeleteRound(false);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(ReadAll(F.PlayersPath()), Before);
+        QCOMPARE(GridDates().size(), 2);
     }
 
-    void deleteRound()
+    void DeleteRoundYesFreesTheSlot()
     {
-        QFETCH(bool, yes);
-        OpenPlayers();
-        ClickPlayer(2); // Pat Doe: slot 3 (2000-06-02) above slot 1 (2000-05-14)
-        ClickGridRow(1);
-        QVERIFY(MainForm->DeleteRoundButton->isEnabled());
-        const QByteArray before = ReadAll(F.PlayersPath());
-        F.Boxes->ConfirmAnswers = {yes};
-        QTest::mouseClick(MainForm->DeleteRoundButton, Qt::LeftButton);
-
-        QCOMPARE(F.Boxes->Boxes.size(), 1);
-        QCOMPARE(
-            F.Boxes->Boxes.at(0).Text,
-            QStringLiteral("Are you sure you wish to delete the selected round?\n\nYour should "
-                           "not need to do this, old rounds are deleted automatically"));
-        if (!yes) {
-            QCOMPARE(ReadAll(F.PlayersPath()), before);
-            QCOMPARE(GridDates().size(), 2);
+        PressDeleteRound(true);
+        if (QTest::currentTestFailed())
             return;
-        }
         QCOMPARE(ReadSlot(QStringLiteral("Pat Doe"), 1), Slot());
         QCOMPARE(ReadSlot(QStringLiteral("Pat Doe"), 3).Date, QStringLiteral("2000-06-02"));
         QCOMPARE(GridDates(), QStringList({QStringLiteral("2000-06-02")}));
@@ -402,18 +424,21 @@ private Q_SLOTS:
         QCOMPARE(ReadSlot(QStringLiteral("Pat Doe"), 3).Date, QStringLiteral("2000-06-02"));
     }
 
-    void failedWriteIsReported_data()
+    void FailedWriteIsReported_data()
     {
-        QTest::addColumn<QString>("command");
-        QTest::newRow("New Player") << QStringLiteral("NewPlayer");
-        QTest::newRow("Delete Player") << QStringLiteral("DeletePlayer");
-        QTest::newRow("New Round") << QStringLiteral("NewRound");
-        QTest::newRow("Delete Round") << QStringLiteral("DeleteRound");
+        // Presses the command's button, answering yes; false when it could not run.
+        QTest::addColumn<Command>("press");
+        QTest::newRow("New Player") << Command([] { return Click(MainForm->NewPlayerButton); });
+        QTest::newRow("Delete Player")
+            << Command([] { return Click(MainForm->DeletePlayerButton); });
+        QTest::newRow("New Round")
+            << Command([] { return RunNewRound([](TNewRoundForm&) { return true; }); });
+        QTest::newRow("Delete Round") << Command([] { return Click(MainForm->DeleteRoundButton); });
     }
 
-    void failedWriteIsReported()
+    void FailedWriteIsReported()
     {
-        QFETCH(QString, command);
+        QFETCH(Command, press);
         OpenPlayers();
         const QByteArray before = ReadAll(F.PlayersPath());
         const QStringList entries = ListEntries();
@@ -422,14 +447,7 @@ private Q_SLOTS:
                                       QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         F.Boxes->InputAnswers = {QStringLiteral("Zed")};
         F.Boxes->ConfirmAnswers = {true};
-        if (command == QLatin1String("NewPlayer"))
-            QTest::mouseClick(MainForm->NewPlayerButton, Qt::LeftButton);
-        else if (command == QLatin1String("DeletePlayer"))
-            QTest::mouseClick(MainForm->DeletePlayerButton, Qt::LeftButton);
-        else if (command == QLatin1String("NewRound"))
-            QVERIFY(RunNewRound([](TNewRoundForm&) { return true; }));
-        else
-            QTest::mouseClick(MainForm->DeleteRoundButton, Qt::LeftButton);
+        QVERIFY(press());
 
         QCOMPARE(F.Boxes->Count(Boxes::Kind::TopLevelError), 1);
         const Boxes::Shown& box = F.Boxes->Boxes.last();

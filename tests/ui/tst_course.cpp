@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 #include "data/CourseStore.h"
 #include "data/Profile.h"
+#include "data/Seams.h"
 #include "ui/NewCourse.h"
 
 #include <QHeaderView>
@@ -14,12 +15,6 @@ namespace {
 
 const QString DeleteQuestion = QStringLiteral(
     "Deleting is permanent, continue?\n\nNote: Any rounds using this course will become invalid!");
-
-bool CopyFixture(const QString& name, const QString& to)
-{
-    return QFile::copy(QStringLiteral(LINKSMERE_FIXTURES "/course/") + name, to) &&
-           QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
-}
 
 CourseGridTable& Grid()
 {
@@ -80,8 +75,8 @@ class TestCourse : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { Fixture.InitTestCase(); }
-    void init() { Fixture.Init(); }
+    void initTestCase() { F.InitTestCase(); }
+    void init() { F.Init(); }
     void cleanup();
 
     void ListsCoursesInCollationOrder();
@@ -98,7 +93,7 @@ private Q_SLOTS:
 private:
     void Open(const QString& coursesFixture);
 
-    Testing::WindowFixture Fixture;
+    Testing::WindowFixture F;
 };
 
 void TestCourse::cleanup()
@@ -106,13 +101,13 @@ void TestCourse::cleanup()
     Data::SetSaveFaultHook(nullptr);
     delete NewCourseForm;
     NewCourseForm = nullptr;
-    Fixture.Cleanup();
+    F.Cleanup();
 }
 
 void TestCourse::Open(const QString& coursesFixture)
 {
     if (!coursesFixture.isEmpty())
-        QVERIFY(CopyFixture(coursesFixture, Fixture.CoursesPath()));
+        QVERIFY(Testing::CopyFixture(QStringLiteral("course/") + coursesFixture, F.CoursesPath()));
     MainForm = new TMainForm;
     CourseForm = new TCourseForm;
     NewCourseForm = new TNewCourseForm;
@@ -179,7 +174,7 @@ void TestCourse::StartUpCurrentRow()
         QTest::keyClick(&Grid(), Qt::Key_Return);
 
     QCOMPARE(CourseForm->SelectedCourse, selected);
-    QCOMPARE(Fixture.Boxes->Beeps, selected.isEmpty() ? 1 : 0);
+    QCOMPARE(F.Boxes->Beeps, selected.isEmpty() ? 1 : 0);
     QCOMPARE(CourseForm->isVisible(), selected.isEmpty());
     if (!selected.isEmpty())
         QCOMPARE(CourseForm->result(), int(QDialog::Accepted));
@@ -203,12 +198,12 @@ void TestCourse::FirstCourseAddedIsNotCurrent()
     // The header row is current: OK and double-click beep, Delete asks and does nothing.
     QTest::mouseClick(CourseForm->OKButton, Qt::LeftButton);
     QTest::mouseDClick(Grid().viewport(), Qt::LeftButton, {}, BelowRows());
-    QCOMPARE(Fixture.Boxes->Beeps, 2);
-    Fixture.Boxes->ConfirmAnswers = {true};
+    QCOMPARE(F.Boxes->Beeps, 2);
+    F.Boxes->ConfirmAnswers = {true};
     QTest::mouseClick(CourseForm->DeleteButton, Qt::LeftButton);
-    QCOMPARE(Fixture.Boxes->Count(Boxes::Kind::Confirm), 1);
+    QCOMPARE(F.Boxes->Count(Boxes::Kind::Confirm), 1);
     QCOMPARE(GridNames(), QStringList{QStringLiteral("Birch Run")});
-    QVERIFY(Data::ProfileFile(Fixture.CoursesPath()).SectionExists(QStringLiteral("Birch Run")));
+    QVERIFY(Data::ProfileFile(F.CoursesPath()).SectionExists(QStringLiteral("Birch Run")));
     QVERIFY(CourseForm->isVisible());
 
     // The header row can be made current again, by mouse or by key, until the grid is reset.
@@ -222,7 +217,7 @@ void TestCourse::FirstCourseAddedIsNotCurrent()
     QTest::keyClick(&Grid(), Qt::Key_Up);
     QCOMPARE(Grid().GridRow(), 0);
     QTest::mouseClick(CourseForm->OKButton, Qt::LeftButton);
-    QCOMPARE(Fixture.Boxes->Beeps, 3);
+    QCOMPARE(F.Boxes->Beeps, 3);
 
     ClickRow(0);
     QTest::mouseClick(CourseForm->OKButton, Qt::LeftButton);
@@ -270,8 +265,8 @@ void TestCourse::NewCourseReloadsList()
     QCOMPARE(Cell(row, 1), QStringLiteral("68.4"));
     QCOMPARE(Cell(row, 2), QStringLiteral("131"));
     QCOMPARE(Grid().GridRow(), gridRow);
-    QCOMPARE(Data::ReadCourseNames(Data::ProfileFile(Fixture.CoursesPath())), names);
-    QCOMPARE(Fixture.Boxes->Boxes.size(), 0);
+    QCOMPARE(Data::ReadCourseNames(Data::ProfileFile(F.CoursesPath())), names);
+    QCOMPARE(F.Boxes->Boxes.size(), 0);
 }
 
 void TestCourse::DeleteCourse_data()
@@ -304,28 +299,28 @@ void TestCourse::DeleteCourse()
     QFETCH(int, gridRow);
     QFETCH(QString, selected);
 
-    QVERIFY(CopyFixture(QStringLiteral("players.ini"), Fixture.PlayersPath()));
-    const QByteArray players = ReadAll(Fixture.PlayersPath());
+    QVERIFY(Testing::CopyFixture(QStringLiteral("course/players.ini"), F.PlayersPath()));
+    const QByteArray players = ReadAll(F.PlayersPath());
     Open(fixture);
     CourseForm->show();
     ClickRow(clickRow);
 
-    Fixture.Boxes->ConfirmAnswers = {answer};
+    F.Boxes->ConfirmAnswers = {answer};
     QTest::mouseClick(CourseForm->DeleteButton, Qt::LeftButton);
 
-    QCOMPARE(Fixture.Boxes->Boxes.size(), 1);
-    QCOMPARE(Fixture.Boxes->Boxes[0].What, Boxes::Kind::Confirm);
-    QCOMPARE(Fixture.Boxes->Boxes[0].Text, DeleteQuestion);
+    QCOMPARE(F.Boxes->Boxes.size(), 1);
+    QCOMPARE(F.Boxes->Boxes[0].What, Boxes::Kind::Confirm);
+    QCOMPARE(F.Boxes->Boxes[0].Text, DeleteQuestion);
     QCOMPARE(GridNames(), names);
-    QCOMPARE(Data::ReadCourseNames(Data::ProfileFile(Fixture.CoursesPath())), names);
+    QCOMPARE(Data::ReadCourseNames(Data::ProfileFile(F.CoursesPath())), names);
     QCOMPARE(Grid().GridRow(), gridRow);
     QCOMPARE(CourseForm->SelectedCourse, selected);
     // Rounds that name a deleted course keep the name.
-    QCOMPARE(ReadAll(Fixture.PlayersPath()), players);
+    QCOMPARE(ReadAll(F.PlayersPath()), players);
 
     // OK takes whatever is current now, or only beeps.
     QTest::mouseClick(CourseForm->OKButton, Qt::LeftButton);
-    QCOMPARE(Fixture.Boxes->Beeps, gridRow == 0 ? 1 : 0);
+    QCOMPARE(F.Boxes->Beeps, gridRow == 0 ? 1 : 0);
     if (gridRow > 0)
         QCOMPARE(CourseForm->SelectedCourse, names.at(gridRow - 1));
 }
@@ -333,17 +328,17 @@ void TestCourse::DeleteCourse()
 void TestCourse::DeleteWriteFailure()
 {
     Open(QStringLiteral("two.ini"));
-    const QByteArray before = ReadAll(Fixture.CoursesPath());
+    const QByteArray before = ReadAll(F.CoursesPath());
     CourseForm->show();
     Data::SetSaveFaultHook([](Data::SaveStep) { return true; });
-    Fixture.Boxes->ConfirmAnswers = {true};
+    F.Boxes->ConfirmAnswers = {true};
 
     QTest::mouseClick(CourseForm->DeleteButton, Qt::LeftButton);
 
-    QCOMPARE(Fixture.Boxes->Count(Boxes::Kind::TopLevelError), 1);
-    QCOMPARE(Fixture.Boxes->Boxes.last().Text,
-             QStringLiteral("Unable to write to %1.").arg(Fixture.CoursesPath()));
-    QCOMPARE(ReadAll(Fixture.CoursesPath()), before);
+    QCOMPARE(F.Boxes->Count(Boxes::Kind::TopLevelError), 1);
+    QCOMPARE(F.Boxes->Boxes.last().Text,
+             QStringLiteral("Unable to write to %1.").arg(F.CoursesPath()));
+    QCOMPARE(ReadAll(F.CoursesPath()), before);
     QCOMPARE(GridNames(),
              QStringList({QStringLiteral("alder Creek"), QStringLiteral("Birch Run")}));
     QCOMPARE(Grid().GridRow(), 1);
@@ -362,7 +357,7 @@ void TestCourse::EscapeIgnoredCloseBoxCloses()
     CourseForm->close();
     QVERIFY(!CourseForm->isVisible());
     QCOMPARE(CourseForm->result(), int(QDialog::Rejected));
-    QCOMPARE(Fixture.Boxes->Beeps, 0);
+    QCOMPARE(F.Boxes->Beeps, 0);
 }
 
 QTEST_MAIN(TestCourse)

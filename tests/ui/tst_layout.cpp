@@ -1,11 +1,16 @@
 #include "WindowFixture.h"
 #include "data/Profile.h"
+#include "data/Seams.h"
+#include "ui/NewCourse.h"
 #include "ui/StringGrid.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QtTest>
+
+#include <functional>
+#include <memory>
 
 using namespace Linksmere;
 using Linksmere::Testing::ReadAll;
@@ -16,17 +21,10 @@ namespace {
 // The keys of one section of the settings file, in file order, as "key=value" without blanks.
 QStringList SectionLines(const QString& section)
 {
-    QStringList lines;
-    bool inside = false;
-    for (const QString& raw : QString::fromUtf8(ReadAll(Testing::WindowFixture::SettingsPath()))
-                                  .split(QLatin1Char('\n'))) {
-        const QString line = QString(raw).remove(QLatin1Char(' '));
-        if (line.startsWith(QLatin1Char('[')))
-            inside = line.compare(QLatin1Char('[') + section + QLatin1Char(']'),
-                                  Qt::CaseInsensitive) == 0;
-        else if (inside && !line.isEmpty())
-            lines << line;
-    }
+    QStringList lines =
+        Testing::SectionLines(ReadAll(Testing::WindowFixture::SettingsPath()), section);
+    for (QString& line : lines)
+        line.remove(QLatin1Char(' '));
     return lines;
 }
 
@@ -48,15 +46,19 @@ QList<int> CourseWidths()
     return widths;
 }
 
+using FormMaker = std::function<QWidget*()>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(FormMaker)
 
 class TestLayout : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { Fixture.InitTestCase(); }
-    void init() { Fixture.Init(); }
+    void initTestCase() { F.InitTestCase(); }
+    void init() { F.Init(); }
     void cleanup();
 
     void DefaultsWithoutSettingsFile();
@@ -67,16 +69,18 @@ private Q_SLOTS:
     void UnwritableFileGivesOneBoxPerWindow();
     void ColumnChooser_data();
     void ColumnChooser();
+    void FixedFormSetUp_data();
+    void FixedFormSetUp();
 
 private:
     static void Open();
-    Testing::WindowFixture Fixture;
+    Testing::WindowFixture F;
 };
 
 void TestLayout::cleanup()
 {
     Data::SetSaveFaultHook(nullptr);
-    Fixture.Cleanup();
+    F.Cleanup();
 }
 
 void TestLayout::Open()
@@ -87,7 +91,7 @@ void TestLayout::Open()
 
 void TestLayout::DefaultsWithoutSettingsFile()
 {
-    QVERIFY(!QFile::exists(Fixture.SettingsPath()));
+    QVERIFY(!QFile::exists(F.SettingsPath()));
     Open();
     QCOMPARE(CourseWidths(), QList<int>({242, 64, 64}));
 
@@ -107,7 +111,7 @@ void TestLayout::DefaultsWithoutSettingsFile()
     QCOMPARE(roundKeys, QStringList({QStringLiteral("Date"), QStringLiteral("Score"),
                                      QStringLiteral("Slope"), QStringLiteral("Rating"),
                                      QStringLiteral("Course"), QStringLiteral("HandDif")}));
-    QCOMPARE(Fixture.Boxes->Boxes.size(), 0);
+    QCOMPARE(F.Boxes->Boxes.size(), 0);
 }
 
 void TestLayout::StoredWidths_data()
@@ -137,7 +141,7 @@ void TestLayout::StoredWidths()
     QFETCH(QList<int>, widths);
     QFETCH(QStringList, saved);
 
-    QVERIFY(WriteAll(Fixture.SettingsPath(), "[CourseColumn]\n" + section));
+    QVERIFY(WriteAll(F.SettingsPath(), "[CourseColumn]\n" + section));
     Open();
 
     QCOMPARE(CourseWidths(), widths);
@@ -175,9 +179,9 @@ void TestLayout::FailedSaveSkipsTheRest()
     CourseForm = nullptr;
 
     QCOMPARE(saves, 1);
-    QCOMPARE(Fixture.Boxes->Boxes.size(), 1);
-    QCOMPARE(Fixture.Boxes->Boxes[0].What, Boxes::Kind::TopLevelError);
-    QCOMPARE(Fixture.Boxes->Boxes[0].Text, QStringLiteral("Unable to write to Linksmere.ini."));
+    QCOMPARE(F.Boxes->Boxes.size(), 1);
+    QCOMPARE(F.Boxes->Boxes[0].What, Boxes::Kind::TopLevelError);
+    QCOMPARE(F.Boxes->Boxes[0].Text, QStringLiteral("Unable to write to Linksmere.ini."));
     QCOMPARE(SectionLines(QStringLiteral("CourseColumn")), QStringList{});
 
     // The main window's widths are saved after it, in one more replacement.
@@ -197,12 +201,12 @@ void TestLayout::UnwritableFileGivesOneBoxPerWindow()
     delete MainForm;
     MainForm = nullptr;
 
-    QCOMPARE(Fixture.Boxes->Boxes.size(), 2);
-    for (const Boxes::Shown& box : Fixture.Boxes->Boxes) {
+    QCOMPARE(F.Boxes->Boxes.size(), 2);
+    for (const Boxes::Shown& box : F.Boxes->Boxes) {
         QCOMPARE(box.What, Boxes::Kind::TopLevelError);
         QCOMPARE(box.Text, QStringLiteral("Unable to write to Linksmere.ini."));
     }
-    QVERIFY(!QFile::exists(Fixture.SettingsPath()));
+    QVERIFY(!QFile::exists(F.SettingsPath()));
 }
 
 void TestLayout::ColumnChooser_data()
@@ -234,13 +238,12 @@ void TestLayout::ColumnChooser()
     QFETCH(QString, saved);
 
     const QString longName = QStringLiteral("Royal Heathland Championship Links");
-    QVERIFY(WriteAll(Fixture.PlayersPath(),
-                     "[Alice]\nRound1Date=2001-03-01\nRound1Score=85\nRound1Course=" +
-                         longName.toUtf8() + "\n"));
     QVERIFY(
-        WriteAll(Fixture.CoursesPath(), "[" + longName.toUtf8() + "]\nSlope=130\nRating=740\n"));
+        WriteAll(F.PlayersPath(), "[Alice]\nRound1Date=2001-03-01\nRound1Score=85\nRound1Course=" +
+                                      longName.toUtf8() + "\n"));
+    QVERIFY(WriteAll(F.CoursesPath(), "[" + longName.toUtf8() + "]\nSlope=130\nRating=740\n"));
     if (!settings.isEmpty())
-        QVERIFY(WriteAll(Fixture.SettingsPath(), settings));
+        QVERIFY(WriteAll(F.SettingsPath(), settings));
     Open();
     MainForm->show();
     QVERIFY(QTest::qWaitForWindowExposed(MainForm));
@@ -295,6 +298,51 @@ void TestLayout::ColumnChooser()
     }
     Open();
     QCOMPARE(ColumnWidth(*MainForm->RoundGrid, column), width);
+}
+
+void TestLayout::FixedFormSetUp_data()
+{
+    QTest::addColumn<FormMaker>("make");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("dialog");
+
+    QTest::newRow("main window") << FormMaker([] { return new TMainForm; }) << "MainForm"
+                                 << "Quillmoor Software's Linksmere" << QSize(579, 438) << false;
+    QTest::newRow("course list") << FormMaker([] { return new TCourseForm; }) << "CourseForm"
+                                 << "Golf Courses" << QSize(421, 311) << true;
+    QTest::newRow("new course") << FormMaker([] { return new TNewCourseForm; }) << "NewCourseForm"
+                                << "New Course" << QSize(381, 162) << true;
+    QTest::newRow("new round") << FormMaker([] { return new TNewRoundForm; }) << "NewRoundForm"
+                               << "New Round" << QSize(347, 170) << true;
+}
+
+void TestLayout::FixedFormSetUp()
+{
+    QFETCH(FormMaker, make);
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QSize, size);
+    QFETCH(bool, dialog);
+
+    // The course list reads the main window's paths and settings.
+    if (!MainForm)
+        MainForm = new TMainForm;
+    const std::unique_ptr<QWidget> form(make());
+    const QWidget& w = *form;
+
+    QCOMPARE(w.objectName(), name);
+    QCOMPARE(w.windowTitle(), caption);
+    QCOMPARE(w.minimumSize(), size);
+    QCOMPARE(w.maximumSize(), size);
+    QCOMPARE(w.font().pointSize(), 8);
+    const Qt::WindowFlags flags = w.windowFlags();
+    QCOMPARE(flags & Qt::WindowType_Mask, dialog ? Qt::Dialog : Qt::Window);
+    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE(flags.testFlag(Qt::WindowMinimizeButtonHint), !dialog);
 }
 
 QTEST_MAIN(TestLayout)

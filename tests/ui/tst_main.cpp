@@ -17,26 +17,7 @@
 using namespace Linksmere;
 using namespace Linksmere::Testing;
 
-namespace {
-
-// The lines of one section of a profile file, header excluded.
-QStringList SectionLines(const QByteArray& content, const QString& section)
-{
-    QStringList lines;
-    bool inside = false;
-    for (const QString& line : QString::fromUtf8(content).split(QLatin1Char('\n'))) {
-        const QString trimmed = line.trimmed();
-        if (trimmed.startsWith(QLatin1Char('['))) {
-            inside = trimmed == QLatin1Char('[') + section + QLatin1Char(']');
-            continue;
-        }
-        if (inside && !trimmed.isEmpty())
-            lines << trimmed;
-    }
-    return lines;
-}
-
-} // namespace
+namespace {} // namespace
 
 class TestMain : public QObject
 {
@@ -49,7 +30,7 @@ private Q_SLOTS:
     void init() { F.Init(); }
     void cleanup() { F.Cleanup(); }
 
-    void startsEmptyWithoutPlayers()
+    void StartsEmptyWithoutPlayers()
     {
         F.Open();
         QCOMPARE(MainForm->windowTitle(), QStringLiteral("Quillmoor Software's Linksmere"));
@@ -76,13 +57,13 @@ private Q_SLOTS:
     }
 
     // A data file that exists but cannot be read is reported rather than shown as empty.
-    void unreadableDataFileReported_data()
+    void UnreadableDataFileReported_data()
     {
         QTest::addColumn<QString>("file");
         QTest::newRow("Players.ini") << QStringLiteral("Players.ini");
         QTest::newRow("Courses.ini") << QStringLiteral("Courses.ini");
     }
-    void unreadableDataFileReported()
+    void UnreadableDataFileReported()
     {
         QFETCH(QString, file);
         // A FIFO under the name: opening it must neither block nor count as an empty file.
@@ -95,7 +76,7 @@ private Q_SLOTS:
         QCOMPARE(MainForm->PlayerListBox->count(), 0);
     }
 
-    void showsFirstPlayerInCollationOrder()
+    void ShowsFirstPlayerInCollationOrder()
     {
         QVERIFY(F.UsePlayers(QStringLiteral("players.ini")));
         QVERIFY(F.UseCourses(QStringLiteral("courses.ini")));
@@ -141,7 +122,7 @@ private Q_SLOTS:
     }
 
     // A name of blanks reads back as the empty name, which must still be shown at start.
-    void showsPlayerWithEmptyName()
+    void ShowsPlayerWithEmptyName()
     {
         QVERIFY(F.UsePlayers(QStringLiteral("blank-name.ini")));
         QVERIFY(F.UseCourses(QStringLiteral("courses.ini")));
@@ -153,7 +134,7 @@ private Q_SLOTS:
         QVERIFY(MainForm->NewRoundButton->isEnabled());
     }
 
-    void clickingShownPlayerDoesNotReload()
+    void ClickingShownPlayerDoesNotReload()
     {
         QVERIFY(F.UsePlayers(QStringLiteral("players.ini")));
         QVERIFY(F.UseCourses(QStringLiteral("courses.ini")));
@@ -172,7 +153,7 @@ private Q_SLOTS:
         QCOMPARE(GridDates(), QStringList({QStringLiteral("1999-09-09")}));
     }
 
-    void keyboardSelectionShowsPlayer()
+    void KeyboardSelectionShowsPlayer()
     {
         QVERIFY(F.UsePlayers(QStringLiteral("players.ini")));
         QVERIFY(F.UseCourses(QStringLiteral("courses.ini")));
@@ -188,7 +169,7 @@ private Q_SLOTS:
         QCOMPARE(GridDates().size(), 2);
     }
 
-    void gridRowSelectionJudgesDeleteRound_data()
+    void GridRowSelectionJudgesDeleteRound_data()
     {
         QTest::addColumn<QList<int>>("clickedRows");
         QTest::addColumn<bool>("enabled");
@@ -198,7 +179,7 @@ private Q_SLOTS:
         QTest::newRow("back to a round") << QList<int>{10, 4} << true;
     }
 
-    void gridRowSelectionJudgesDeleteRound()
+    void GridRowSelectionJudgesDeleteRound()
     {
         QFETCH(QList<int>, clickedRows);
         QFETCH(bool, enabled);
@@ -211,7 +192,7 @@ private Q_SLOTS:
         QCOMPARE(MainForm->DeleteRoundButton->isEnabled(), enabled);
     }
 
-    void gridKeyboardJudgesDeleteRound()
+    void GridKeyboardJudgesDeleteRound()
     {
         QVERIFY(F.UsePlayers(QStringLiteral("players.ini")));
         QVERIFY(F.UseCourses(QStringLiteral("courses.ini")));
@@ -223,7 +204,7 @@ private Q_SLOTS:
         QVERIFY(!MainForm->DeleteRoundButton->isEnabled());
     }
 
-    void missingCourseWarnsOncePerRebuild()
+    void MissingCourseWarnsOncePerRebuild()
     {
         QVERIFY(F.UsePlayers(QStringLiteral("missing.ini")));
         QVERIFY(F.UseCourses(QStringLiteral("courses.ini")));
@@ -253,10 +234,9 @@ private Q_SLOTS:
         QCOMPARE(F.Boxes->Boxes.last().Text, expected);
     }
 
-    void columnWidthsFromSettings()
+    void ColumnWidthsFromSettings()
     {
-        QVERIFY(QFile::copy(Fixture(QStringLiteral("settings.ini")), F.SettingsPath()));
-        QVERIFY(QFile::setPermissions(F.SettingsPath(), QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(CopyFixture(QStringLiteral("main/settings.ini"), F.SettingsPath()));
         F.Open();
         const QTableWidget* grid = MainForm->RoundGrid;
         QCOMPARE(grid->columnWidth(0), 90);
@@ -271,7 +251,7 @@ private Q_SLOTS:
         QCOMPARE(grid->horizontalHeaderItem(5)->text(), QStringLiteral("Diff."));
     }
 
-    void columnWidthsSavedAtExit()
+    void ColumnWidthsSavedAtExit()
     {
         F.Open();
         QVERIFY(MainForm->RoundGrid->isColumnHidden(5));
@@ -286,7 +266,7 @@ private Q_SLOTS:
     }
 
     // Both windows that save widths report the failure, and the exit goes on.
-    void unwritableSettingsAtExit()
+    void UnwritableSettingsAtExit()
     {
         const QByteArray content = "[RoundColumn]\nDate=80\n";
         QVERIFY(WriteAll(F.SettingsPath(), content));
@@ -303,7 +283,7 @@ private Q_SLOTS:
         QCOMPARE(ReadAll(F.SettingsPath()), content);
     }
 
-    void tabOrder()
+    void TabOrder()
     {
         QVERIFY(F.UsePlayers(QStringLiteral("players.ini")));
         QVERIFY(F.UseCourses(QStringLiteral("courses.ini")));

@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 #include "data/Profile.h"
+#include "data/Seams.h"
 #include "ui/NewCourse.h"
 
 #include <QApplication>
@@ -30,7 +31,7 @@ class TestNewCourse : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { Fixture.InitTestCase(); }
+    void initTestCase() { F.InitTestCase(); }
     void init();
     void cleanup();
 
@@ -48,12 +49,12 @@ private Q_SLOTS:
     void BoxDuringTypingKeepsTyping();
 
 private:
-    Testing::WindowFixture Fixture;
+    Testing::WindowFixture F;
 };
 
 void TestNewCourse::init()
 {
-    Fixture.Init();
+    F.Init();
     MainForm = new TMainForm;
     CourseForm = new TCourseForm;
     NewCourseForm = new TNewCourseForm;
@@ -65,7 +66,7 @@ void TestNewCourse::cleanup()
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     delete NewCourseForm;
     NewCourseForm = nullptr;
-    Fixture.Cleanup();
+    F.Cleanup();
 }
 
 void TestNewCourse::RatingConversion_data()
@@ -74,36 +75,11 @@ void TestNewCourse::RatingConversion_data()
     QTest::addColumn<bool>("valid");
     QTest::addColumn<int>("tenths");
 
-    // A second decimal of 5 is an exact half once multiplied in extended precision.
-    QTest::newRow("72.35 rounds half to even up") << "72.35" << true << 724;
+    // The parser's own table of cases is a core test; these show the form applying it.
     QTest::newRow("72.25 rounds half to even down") << "72.25" << true << 722;
-    QTest::newRow("72.05 rounds half to even down") << "72.05" << true << 720;
-    QTest::newRow("71.5") << "71.5" << true << 715;
     QTest::newRow("blanks around") << " 72.0 " << true << 720;
-    QTest::newRow("tab before") << "\t68.9" << true << 689;
-    QTest::newRow("plus sign") << "+72" << true << 720;
-    QTest::newRow("minus sign") << "-7.2" << true << -72;
-    QTest::newRow("no fraction digits") << "72." << true << 720;
-    QTest::newRow("no whole digits") << ".5" << true << 5;
-    QTest::newRow("lone separator is zero") << "." << true << 0;
-    QTest::newRow("exponent") << "7.2e1" << true << 720;
-    QTest::newRow("capital exponent with sign") << "720E-1" << true << 720;
-    QTest::newRow("exponent plus") << "0.72e+2" << true << 720;
-
     QTest::newRow("letters") << "abc" << false << 0;
-    QTest::newRow("trailing letter") << "72x" << false << 0;
-    QTest::newRow("exponent without digits") << "1e" << false << 0;
-    QTest::newRow("exponent sign without digits") << "1e+" << false << 0;
-    QTest::newRow("sign alone") << "-" << false << 0;
-    QTest::newRow("signed lone separator") << "-." << false << 0;
-    QTest::newRow("thousands separator") << "1,000" << false << 0;
-    QTest::newRow("blank inside") << "7 2" << false << 0;
-    QTest::newRow("two separators") << "7.2.1" << false << 0;
-    QTest::newRow("hex") << "0x48" << false << 0;
-    QTest::newRow("infinity") << "inf" << false << 0;
-    QTest::newRow("not a number") << "nan" << false << 0;
     QTest::newRow("too large to hold") << "1e300" << false << 0;
-    QTest::newRow("out of range") << "1e99999" << false << 0;
 }
 
 void TestNewCourse::RatingConversion()
@@ -114,19 +90,19 @@ void TestNewCourse::RatingConversion()
 
     Type(QStringLiteral("Birch Run"), QStringLiteral("55.5"), QStringLiteral("113"));
     QCOMPARE(NewCourseForm->RatingTenths, 555);
-    Fixture.Boxes->Clear();
+    F.Boxes->Clear();
 
     NewCourseForm->RatingEdit->setText(rating);
 
     QVERIFY(NewCourseForm->OKButton->isEnabled());
     if (valid) {
-        QCOMPARE(Fixture.Boxes->Boxes.size(), 0);
+        QCOMPARE(F.Boxes->Boxes.size(), 0);
         QCOMPARE(NewCourseForm->RatingTenths, tenths);
     } else {
-        QCOMPARE(Fixture.Boxes->Boxes.size(), 1);
-        QCOMPARE(Fixture.Boxes->Boxes[0].What, Boxes::Kind::Plain);
-        QCOMPARE(Fixture.Boxes->Boxes[0].Caption, QStringLiteral("Linksmere"));
-        QCOMPARE(Fixture.Boxes->Boxes[0].Text, InvalidNumber);
+        QCOMPARE(F.Boxes->Boxes.size(), 1);
+        QCOMPARE(F.Boxes->Boxes[0].What, Boxes::Kind::Plain);
+        QCOMPARE(F.Boxes->Boxes[0].Caption, QStringLiteral("Linksmere"));
+        QCOMPARE(F.Boxes->Boxes[0].Text, InvalidNumber);
         QCOMPARE(NewCourseForm->RatingTenths, 555);
     }
     QCOMPARE(NewCourseForm->SlopeValue, 113);
@@ -152,28 +128,28 @@ void TestNewCourse::RatingUsesLocaleSeparator()
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     Type(QStringLiteral("Birch Run"), rating, QStringLiteral("113"));
 
-    QCOMPARE(Fixture.Boxes->Boxes.size(), valid ? 0 : 1);
+    QCOMPARE(F.Boxes->Boxes.size(), valid ? 0 : 1);
     QCOMPARE(NewCourseForm->RatingTenths, tenths);
 }
 
 void TestNewCourse::BadSlopeKeepsNewRating()
 {
     Type(QStringLiteral("Birch Run"), QStringLiteral("70.1"), QStringLiteral("120"));
-    Fixture.Boxes->Clear();
+    F.Boxes->Clear();
 
     // Both change while the slope does not convert: the rating is taken, the slope is not.
     NewCourseForm->SlopeEdit->setText(QStringLiteral("12o"));
     NewCourseForm->RatingEdit->setText(QStringLiteral("72.5"));
 
-    QCOMPARE(Fixture.Boxes->Count(Boxes::Kind::Plain), 2);
-    QCOMPARE(Fixture.Boxes->Boxes.last().Text, InvalidNumber);
+    QCOMPARE(F.Boxes->Count(Boxes::Kind::Plain), 2);
+    QCOMPARE(F.Boxes->Boxes.last().Text, InvalidNumber);
     QCOMPARE(NewCourseForm->RatingTenths, 725);
     QCOMPARE(NewCourseForm->SlopeValue, 120);
     QVERIFY(NewCourseForm->OKButton->isEnabled());
 
     // OK writes what last converted.
     QTest::mouseClick(NewCourseForm->OKButton, Qt::LeftButton);
-    const Data::ProfileFile courses(Fixture.CoursesPath());
+    const Data::ProfileFile courses(F.CoursesPath());
     QCOMPARE(courses.GetNumber(QStringLiteral("Birch Run"), QStringLiteral("Slope"), -1), 120);
     QCOMPARE(courses.GetNumber(QStringLiteral("Birch Run"), QStringLiteral("Rating"), -1), 725);
 }
@@ -222,7 +198,7 @@ void TestNewCourse::OkDisabledWhileFieldBlank()
     Type(name, rating, slope);
 
     QCOMPARE(NewCourseForm->OKButton->isEnabled(), enabled);
-    QCOMPARE(Fixture.Boxes->Boxes.size(), 0);
+    QCOMPARE(F.Boxes->Boxes.size(), 0);
 }
 
 void TestNewCourse::OkWritesNameAsTyped()
@@ -232,7 +208,7 @@ void TestNewCourse::OkWritesNameAsTyped()
     QTest::mouseClick(NewCourseForm->OKButton, Qt::LeftButton);
 
     QCOMPARE(NewCourseForm->result(), int(QDialog::Accepted));
-    QCOMPARE(ReadAll(Fixture.CoursesPath()), QByteArray("[Birch  Run]\nSlope=125\nRating=715\n"));
+    QCOMPARE(ReadAll(F.CoursesPath()), QByteArray("[Birch  Run]\nSlope=125\nRating=715\n"));
 }
 
 void TestNewCourse::ReopeningKeepsEntriesAndChecksThem()
@@ -241,22 +217,22 @@ void TestNewCourse::ReopeningKeepsEntriesAndChecksThem()
     Type(QStringLiteral("Birch Run"), QStringLiteral("71.5"), QStringLiteral("125"));
     QTest::mouseClick(NewCourseForm->OKButton, Qt::LeftButton);
     QVERIFY(!NewCourseForm->isVisible());
-    const QByteArray written = ReadAll(Fixture.CoursesPath());
-    QFile::remove(Fixture.CoursesPath());
+    const QByteArray written = ReadAll(F.CoursesPath());
+    QFile::remove(F.CoursesPath());
 
     NewCourseForm->show();
     QCOMPARE(NewCourseForm->NameEdit->text(), QStringLiteral("Birch Run"));
     QCOMPARE(NewCourseForm->RatingEdit->text(), QStringLiteral("71.5"));
     QCOMPARE(NewCourseForm->SlopeEdit->text(), QStringLiteral("125"));
     QTest::mouseClick(NewCourseForm->OKButton, Qt::LeftButton);
-    QCOMPARE(ReadAll(Fixture.CoursesPath()), written);
+    QCOMPARE(ReadAll(F.CoursesPath()), written);
 
     // A field that does not convert is reported again each time the dialog is shown.
     NewCourseForm->SlopeEdit->setText(QStringLiteral("abc"));
-    Fixture.Boxes->Clear();
+    F.Boxes->Clear();
     NewCourseForm->show();
-    QCOMPARE(Fixture.Boxes->Boxes.size(), 1);
-    QCOMPARE(Fixture.Boxes->Boxes[0].Text, InvalidNumber);
+    QCOMPARE(F.Boxes->Boxes.size(), 1);
+    QCOMPARE(F.Boxes->Boxes[0].Text, InvalidNumber);
     QVERIFY(NewCourseForm->OKButton->isEnabled());
 }
 
@@ -268,13 +244,12 @@ void TestNewCourse::FailedWriteStillClosesWithOk()
 
     QTest::mouseClick(NewCourseForm->OKButton, Qt::LeftButton);
 
-    QCOMPARE(Fixture.Boxes->Boxes.size(), 1);
-    QCOMPARE(Fixture.Boxes->Boxes[0].What, Boxes::Kind::TopLevelError);
-    QCOMPARE(Fixture.Boxes->Boxes[0].Text,
-             QStringLiteral("Unable to write to %1.").arg(Fixture.CoursesPath()));
+    QCOMPARE(F.Boxes->Boxes.size(), 1);
+    QCOMPARE(F.Boxes->Boxes[0].What, Boxes::Kind::TopLevelError);
+    QCOMPARE(F.Boxes->Boxes[0].Text, QStringLiteral("Unable to write to %1.").arg(F.CoursesPath()));
     QVERIFY(!NewCourseForm->isVisible());
     QCOMPARE(NewCourseForm->result(), int(QDialog::Accepted));
-    QVERIFY(!QFile::exists(Fixture.CoursesPath()));
+    QVERIFY(!QFile::exists(F.CoursesPath()));
 }
 
 void TestNewCourse::EscapeIgnoredCloseBoxCancels()
@@ -292,7 +267,7 @@ void TestNewCourse::EscapeIgnoredCloseBoxCancels()
     NewCourseForm->show();
     QTest::mouseClick(NewCourseForm->CancelButton, Qt::LeftButton);
     QCOMPARE(NewCourseForm->result(), int(QDialog::Rejected));
-    QVERIFY(!QFile::exists(Fixture.CoursesPath()));
+    QVERIFY(!QFile::exists(F.CoursesPath()));
 
     // Enter in a field presses the default button, OK.
     NewCourseForm->show();
@@ -301,13 +276,13 @@ void TestNewCourse::EscapeIgnoredCloseBoxCancels()
     NewCourseForm->SlopeEdit->setFocus();
     QTest::keyClick(NewCourseForm->SlopeEdit, Qt::Key_Return);
     QCOMPARE(NewCourseForm->result(), int(QDialog::Accepted));
-    QVERIFY(QFile::exists(Fixture.CoursesPath()));
+    QVERIFY(QFile::exists(F.CoursesPath()));
 }
 
 void TestNewCourse::BoxDuringTypingKeepsTyping()
 {
     Type(QStringLiteral("Birch Run"), QString(), QStringLiteral("113"));
-    Fixture.Boxes.reset(); // real boxes from here on
+    F.Boxes.reset(); // real boxes from here on
 
     NewCourseForm->show();
     NewCourseForm->activateWindow();

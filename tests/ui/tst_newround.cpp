@@ -69,7 +69,7 @@ private Q_SLOTS:
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
 
-    void courseSelector_data()
+    void CourseSelector_data()
     {
         QTest::addColumn<bool>("courses");
         QTest::addColumn<QString>("preferred");
@@ -87,7 +87,7 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("Lakeside"), QStringLiteral("Pine Hollow")} << -1;
     }
 
-    void courseSelector()
+    void CourseSelector()
     {
         QFETCH(bool, courses);
         QFETCH(QString, preferred);
@@ -121,7 +121,7 @@ private Q_SLOTS:
         QCOMPARE(okAfterPick, !items.isEmpty());
     }
 
-    void dateTextAndToday()
+    void DateTextAndToday()
     {
         // The text is "yyyy-mm-dd" whatever the user's date format.
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
@@ -140,14 +140,14 @@ private Q_SLOTS:
                  QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     }
 
-    void escapeDoesNotClose_data()
+    void EscapeDoesNotClose_data()
     {
         QTest::addColumn<bool>("closeBox");
         QTest::newRow("then Cancel") << false;
         QTest::newRow("then the close box") << true;
     }
 
-    void escapeDoesNotClose()
+    void EscapeDoesNotClose()
     {
         QFETCH(bool, closeBox);
         OpenWithCourses(QStringLiteral("Lakeside"));
@@ -167,7 +167,7 @@ private Q_SLOTS:
         QCOMPARE(result, int(QDialog::Rejected));
     }
 
-    void enterInScoreFieldDoesNotPressOK()
+    void EnterInScoreFieldDoesNotPressOK()
     {
         OpenWithCourses(QStringLiteral("Lakeside"));
         bool openAfterEnter = false;
@@ -184,7 +184,7 @@ private Q_SLOTS:
         QCOMPARE(result, int(QDialog::Accepted));
     }
 
-    void okAppliesRangeUnlessAccessKey_data()
+    void OkAppliesRangeUnlessAccessKey_data()
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<int>("value");
@@ -193,7 +193,7 @@ private Q_SLOTS:
         QTest::newRow("Alt+O reads the value as typed") << QStringLiteral("alt") << 500;
     }
 
-    void okAppliesRangeUnlessAccessKey()
+    void OkAppliesRangeUnlessAccessKey()
     {
         QFETCH(QString, how);
         QFETCH(int, value);
@@ -218,7 +218,7 @@ private Q_SLOTS:
 
     // However the dialog was left, the next showing starts at the course with OK the default,
     // so that Enter keeps the round.
-    void enterAfterOkWasClicked_data()
+    void EnterAfterOkWasClicked_data()
     {
         QTest::addColumn<QString>("preferred");
         QTest::addColumn<QList<int>>("keys");
@@ -227,7 +227,7 @@ private Q_SLOTS:
             << QString() << QList<int>{Qt::Key_Down};
     }
 
-    void enterAfterOkWasClicked()
+    void EnterAfterOkWasClicked()
     {
         QFETCH(QString, preferred);
         QFETCH(QList<int>, keys);
@@ -257,7 +257,7 @@ private Q_SLOTS:
 
     // The arrows step the whole date by the unit of the selected part, past the ends of
     // weeks, months and years; the focus selects the day.
-    void dateArrows_data()
+    void DateArrows_data()
     {
         // The parts of the long date "dddd, MMMM d, yyyy".
         enum Part
@@ -292,7 +292,7 @@ private Q_SLOTS:
             << QDate(2024, 2, 29) << int(Year) << down << QDate(2023, 2, 28);
     }
 
-    void dateArrows()
+    void DateArrows()
     {
         QFETCH(QDate, start);
         QFETCH(int, part);
@@ -334,7 +334,7 @@ private Q_SLOTS:
                     .contains(selectedAfter));
     }
 
-    void tabOrder()
+    void TabOrder()
     {
         OpenWithCourses(QStringLiteral("Lakeside"));
         QStringList order;

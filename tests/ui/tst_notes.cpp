@@ -32,14 +32,14 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
-    void windowAsDesigned();
-    void typingChangesNothing_data();
-    void typingChangesNothing();
-    void hintLinesStoredExactly();
-    void formulaSection_data();
-    void formulaSection();
-    void noLineWiderThanSeventyNine();
-    void longLinesWrapAndScrollReachesTheEnd();
+    void WindowAsDesigned();
+    void TypingChangesNothing_data();
+    void TypingChangesNothing();
+    void HintLinesStoredExactly();
+    void FormulaSection_data();
+    void FormulaSection();
+    void NoLineWiderThanSeventyNine();
+    void LongLinesWrapAndScrollReachesTheEnd();
 
 private:
     std::unique_ptr<TNotesForm> Form;
@@ -57,7 +57,7 @@ void TestNotes::cleanup()
     Form.reset();
 }
 
-void TestNotes::windowAsDesigned()
+void TestNotes::WindowAsDesigned()
 {
     QCOMPARE(Form->windowTitle(), QStringLiteral("USGA Handicap Notes"));
     QCOMPARE(Form->frameGeometry().size(), QSize(653, 599));
@@ -73,7 +73,7 @@ void TestNotes::windowAsDesigned()
     QVERIFY(!memo->tabChangesFocus());
 }
 
-void TestNotes::typingChangesNothing_data()
+void TestNotes::TypingChangesNothing_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("key");
@@ -88,7 +88,7 @@ void TestNotes::typingChangesNothing_data()
     QTest::newRow("cut all") << "" << int(Qt::Key_X) << int(Qt::ControlModifier);
 }
 
-void TestNotes::typingChangesNothing()
+void TestNotes::TypingChangesNothing()
 {
     QFETCH(QString, typed);
     QFETCH(int, key);
@@ -107,7 +107,7 @@ void TestNotes::typingChangesNothing()
     QVERIFY(Form->isVisible());
 }
 
-void TestNotes::hintLinesStoredExactly()
+void TestNotes::HintLinesStoredExactly()
 {
     const QStringList hints{
         "Notes, Hints:",
@@ -137,7 +137,7 @@ void TestNotes::hintLinesStoredExactly()
              QStringLiteral("USGA HANDICAP FORMULA (From the USGA Handicap Manual, Section 10)"));
 }
 
-void TestNotes::formulaSection_data()
+void TestNotes::FormulaSection_data()
 {
     QTest::addColumn<QString>("fact");
 
@@ -157,7 +157,7 @@ void TestNotes::formulaSection_data()
     QTest::newRow("bonus") << "\"Bonus for Excellence\"";
 }
 
-void TestNotes::formulaSection()
+void TestNotes::FormulaSection()
 {
     QFETCH(QString, fact);
     // Facts may run over a line break; read the text as one run of words.
@@ -165,13 +165,13 @@ void TestNotes::formulaSection()
     QVERIFY2(text.contains(fact), qPrintable(fact));
 }
 
-void TestNotes::noLineWiderThanSeventyNine()
+void TestNotes::NoLineWiderThanSeventyNine()
 {
     for (const QString& line : StoredLines(*Form->Memo))
         QVERIFY2(line.size() <= 79, qPrintable(line));
 }
 
-void TestNotes::longLinesWrapAndScrollReachesTheEnd()
+void TestNotes::LongLinesWrapAndScrollReachesTheEnd()
 {
     QPlainTextEdit* memo = Form->Memo;
     Form->resize(300, 200);

@@ -51,7 +51,7 @@ class TestScoreSpinEdit : public QObject
 private Q_SLOTS:
     void cleanup() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
 
-    void rules_data()
+    void Rules_data()
     {
         QTest::addColumn<QString>("start");
         QTest::addColumn<QStringList>("actions");
@@ -109,7 +109,7 @@ private Q_SLOTS:
             << "500" << QStringList{"<WindowSwitch>"} << "500" << 500 << 0;
     }
 
-    void rules()
+    void Rules()
     {
         QFETCH(QString, start);
         QFETCH(QStringList, actions);
@@ -128,7 +128,7 @@ private Q_SLOTS:
         QCOMPARE(recorder.Beeps, beeps);
     }
 
-    void decimalSeparatorFollowsLocale()
+    void DecimalSeparatorFollowsLocale()
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         Boxes::Recorder recorder;
@@ -138,7 +138,7 @@ private Q_SLOTS:
         QCOMPARE(recorder.Beeps, 1);
     }
 
-    void valueSetByProgram_data()
+    void ValueSetByProgram_data()
     {
         QTest::addColumn<qlonglong>("set");
         QTest::addColumn<QString>("text");
@@ -148,7 +148,7 @@ private Q_SLOTS:
         QTest::newRow("negative") << -80LL << "20";
     }
 
-    void valueSetByProgram()
+    void ValueSetByProgram()
     {
         QFETCH(qlonglong, set);
         QFETCH(QString, text);

@@ -9,6 +9,7 @@
 #include "data/CourseStore.h"
 #include "data/PlayerFile.h"
 #include "data/Profile.h"
+#include "data/Seams.h"
 
 #include <QDate>
 #include <QDir>

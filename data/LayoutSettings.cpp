@@ -1,0 +1,68 @@
+#include "LayoutSettings.h"
+
+#include "Profile.h"
+
+namespace Linksmere::Data {
+
+const GridLayout& RoundGridLayout()
+{
+    static const GridLayout layout{
+        QStringLiteral("RoundColumn"),
+        {
+            {"Date", RoundColumn::Date, 70},
+            {"Course", RoundColumn::Course, 125},
+            {"Score", RoundColumn::Score, 34},
+            {"Rating", RoundColumn::Rating, 38},
+            {"Slope", RoundColumn::Slope, 34},
+            // Hidden by default; shown from the header's menu at this width.
+            {"HandDif", RoundColumn::Diff, 0, 40},
+        },
+        {RoundColumn::Date, RoundColumn::Course, RoundColumn::Score, RoundColumn::Slope,
+         RoundColumn::Rating, RoundColumn::Diff},
+        {RoundColumn::Date, RoundColumn::Score, RoundColumn::Slope, RoundColumn::Rating,
+         RoundColumn::Course, RoundColumn::Diff},
+    };
+    return layout;
+}
+
+const GridLayout& CourseGridLayout()
+{
+    static const GridLayout layout{
+        QStringLiteral("CourseColumn"),
+        {
+            {"Name", CourseColumn::Name, 242},
+            {"Rating", CourseColumn::Rating, 64},
+            {"Slope", CourseColumn::Slope, 64},
+        },
+        {CourseColumn::Name, CourseColumn::Slope, CourseColumn::Rating},
+        {CourseColumn::Name, CourseColumn::Slope, CourseColumn::Rating},
+    };
+    return layout;
+}
+
+std::vector<ColumnWidth> ReadColumnWidths(const ProfileFile& settings, const GridLayout& layout)
+{
+    std::vector<ColumnWidth> widths;
+    for (const int column : layout.ReadOrder) {
+        const ColumnSetting& c = layout.Columns.at(static_cast<std::size_t>(column));
+        widths.push_back({column, settings.GetNumber(layout.Section, QString::fromLatin1(c.Key),
+                                                     c.DefaultWidth)});
+    }
+    return widths;
+}
+
+void WriteColumnWidths(ProfileFile& settings, const GridLayout& layout,
+                       const std::vector<int>& widths)
+{
+    // One replacement of the file for all of a grid's widths, not one for each.
+    std::vector<ProfileEdit> edits;
+    for (const int column : layout.WriteOrder) {
+        const ColumnSetting& c = layout.Columns.at(static_cast<std::size_t>(column));
+        edits.push_back(
+            ProfileEdit::Put(layout.Section, QString::fromLatin1(c.Key),
+                             QString::number(widths.at(static_cast<std::size_t>(column)))));
+    }
+    settings.Apply(edits);
+}
+
+} // namespace Linksmere::Data
