@@ -25,6 +25,19 @@ from Xlib import X, display
 CAPTION = "Quillmoor Software's Linksmere"
 
 
+def names_of(window):
+    """The window's name and its children's: a window manager maps its frame, not the
+    program's own window."""
+    names = []
+    try:
+        names.append(window.get_wm_name())
+        for child in window.query_tree().children:
+            names.append(child.get_wm_name())
+    except Exception:
+        pass
+    return names
+
+
 def start_once(binary, data, home, conn, root):
     """Seconds from launch to the main window's mapping."""
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
@@ -39,11 +52,7 @@ def start_once(binary, data, home, conn, root):
                 ev = conn.next_event()
                 if ev.type != X.MapNotify:
                     continue
-                try:
-                    name = ev.window.get_wm_name()
-                except Exception:
-                    name = None
-                if name == CAPTION:
+                if CAPTION in names_of(ev.window):
                     return time.monotonic() - began
             time.sleep(0.0005)
         raise RuntimeError("the main window did not appear")
