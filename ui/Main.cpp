@@ -31,6 +31,7 @@
 #include <QTimer>
 
 #include <optional>
+#include <system_error>
 #include <utility>
 
 namespace Linksmere {
@@ -99,6 +100,20 @@ TMainForm::TMainForm(QWidget* parent)
     : TFixedForm(parent, QStringLiteral("MainForm"),
                  QStringLiteral("Quillmoor Software's Linksmere"), QSize(579, 438))
 {
+    // A large roster takes about as long to read as the controls take to make (the first
+    // use of the fonts): the file is read on a core of its own meanwhile.
+    const QString players = DataDirectory() + QStringLiteral("/Players.ini");
+    const auto read = [players] {
+        Roster roster{std::make_unique<Data::ProfileFile>(players), {}};
+        roster.SortedNames = Data::ReadPlayerNames(*roster.File);
+        Data::SortNames(roster.SortedNames);
+        return roster;
+    };
+    try {
+        RosterAhead = std::async(std::launch::async, read);
+    } catch (const std::system_error&) {
+        RosterAhead = std::async(std::launch::deferred, read);
+    }
     CreateControls();
     Boxes::Guarded([this] { FormCreate(); });
 }
@@ -229,7 +244,8 @@ void TMainForm::FormCreate()
     const QString directory = DataDirectory();
     PlayersPath = directory + QStringLiteral("/Players.ini");
     CoursesPath = directory + QStringLiteral("/Courses.ini");
-    PlayersIni = std::make_unique<Data::ProfileFile>(PlayersPath);
+    Roster roster = RosterAhead.get();
+    PlayersIni = std::move(roster.File);
     SettingsIni = std::make_unique<Data::ProfileFile>(QStringLiteral("Linksmere.ini"));
 
     RoundGrid->setHorizontalHeaderLabels({QStringLiteral("Date (YMD)"), QStringLiteral("Course"),
@@ -244,7 +260,7 @@ void TMainForm::FormCreate()
     }
     ApplyColumnWidths(*RoundGrid, Data::ReadColumnWidths(*SettingsIni, Data::RoundGridLayout()));
 
-    FillPlayerList();
+    ShowPlayerNames(roster.SortedNames);
     // An existing file that cannot be read would otherwise show as an empty roster.
     if (const QString problem = PlayersIni->ReadProblem(); !problem.isEmpty())
         Boxes::ShowTopLevelError(problem);
@@ -334,8 +350,13 @@ void TMainForm::FillPlayerList()
 {
     QStringList names = Data::ReadPlayerNames(*PlayersIni);
     Data::SortNames(names);
+    ShowPlayerNames(names);
+}
+
+void TMainForm::ShowPlayerNames(const QStringList& sortedNames)
+{
     const QSignalBlocker blocker(PlayerListBox);
-    PlayerListBox->SetNames(names);
+    PlayerListBox->SetNames(sortedNames);
 }
 
 int TMainForm::SelectedPlayerRow() const

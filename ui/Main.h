@@ -6,8 +6,10 @@
 #include "report/Report.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -96,6 +98,7 @@ private:
     void FormDestroy();
 
     void FillPlayerList();
+    void ShowPlayerNames(const QStringList& sortedNames);
     int SelectedPlayerRow() const;
     void ShowRounds();
     void SetSummaryText(QLabel* label, const QString& text);
@@ -111,6 +114,14 @@ private:
     void PrintButtonClick();
     void NotesButtonClick();
     void ExitButtonClick();
+
+    // Players.ini read and its names sorted while the controls are made.
+    struct Roster
+    {
+        std::unique_ptr<Data::ProfileFile> File;
+        QStringList SortedNames;
+    };
+    std::future<Roster> RosterAhead;
 
     // CurrentPlayer alone cannot tell "nobody shown" from a player whose name is empty.
     bool PlayerShown = false;
