@@ -220,6 +220,24 @@ void BM_ListPlayers(benchmark::State& state)
 }
 BENCHMARK(BM_ListPlayers)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// The same roster with the lone CR line breaks of old Mac editors, read by a fresh object:
+// a file without a single LF costs no more than one with them.
+void BM_ListPlayersLoneCr(benchmark::State& state)
+{
+    Roster& roster = RosterOf(static_cast<int>(state.range(0)));
+    QFile in(roster.Players);
+    in.open(QIODevice::ReadOnly);
+    QByteArray text = in.readAll();
+    text.replace('\n', '\r');
+    const QString path = roster.Dir.filePath(QStringLiteral("LoneCr.ini"));
+    Roster::Write(path, text);
+    for (auto _ : state) {
+        const Data::ProfileFile players(path);
+        benchmark::DoNotOptimize(Data::ReadPlayerNames(players));
+    }
+}
+BENCHMARK(BM_ListPlayersLoneCr)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 void BM_WriteRound(benchmark::State& state)
 {
     Roster& roster = RosterOf(static_cast<int>(state.range(0)));

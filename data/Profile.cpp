@@ -119,19 +119,25 @@ struct Line
     qsizetype Next = 0; // start of the next line
 };
 
-// Lines end at LF, CRLF or a lone CR.
+// Lines end at LF, CRLF or a lone CR. Both are looked for in a window that grows from the
+// start, so that a file of one kind of break is not searched to its end for the other.
 Line LineAt(const char* data, qsizetype size, qsizetype start)
 {
-    const auto* lf = static_cast<const char*>(
-        std::memchr(data + start, '\n', static_cast<size_t>(size - start)));
-    const qsizetype limit = lf ? lf - data : size;
-    const auto* cr = static_cast<const char*>(
-        std::memchr(data + start, '\r', static_cast<size_t>(limit - start)));
-    if (cr) {
-        const qsizetype end = cr - data;
-        return {start, end, end + 1 < size && data[end + 1] == '\n' ? end + 2 : end + 1};
+    for (qsizetype window = 256;; window *= 2) {
+        const qsizetype limit = std::min(size, start + window);
+        const auto* lf = static_cast<const char*>(
+            std::memchr(data + start, '\n', static_cast<size_t>(limit - start)));
+        const qsizetype before = lf ? lf - data : limit;
+        if (const auto* cr = static_cast<const char*>(
+                std::memchr(data + start, '\r', static_cast<size_t>(before - start)))) {
+            const qsizetype end = cr - data;
+            return {start, end, end + 1 < size && data[end + 1] == '\n' ? end + 2 : end + 1};
+        }
+        if (lf)
+            return {start, before, before + 1};
+        if (limit == size)
+            return {start, size, size};
     }
-    return {start, limit, lf ? limit + 1 : size};
 }
 
 // The name of a section header line, or nothing when the line is not a header. A header
