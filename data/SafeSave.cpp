@@ -203,7 +203,11 @@ SaveOutcome SaveReplacing(const QString& path, const QByteArray& bytes,
         return {SaveOutcome::Result::Failed, QStringLiteral("Not a regular file"), {}};
     if (exists && (!HasWriteBit(fileInfo.st_mode) || ::access(target.constData(), W_OK) != 0))
         return Failure(EACCES);
-    if (exists != expected.has_value() || (exists && !(FileStamp::Of(fileInfo) == *expected)))
+    // The file must still be the version read (or still be absent), here and at the rename.
+    const auto asRead = [&](bool present, const struct stat& st) {
+        return present == expected.has_value() && (!present || FileStamp::Of(st) == *expected);
+    };
+    if (!asRead(exists, fileInfo))
         return {SaveOutcome::Result::Changed, {}, {}};
     const mode_t mode = exists ? (fileInfo.st_mode & 07777) : (0666 & ~CurrentUmask());
 
@@ -240,11 +244,10 @@ SaveOutcome SaveReplacing(const QString& path, const QByteArray& bytes,
 
     // Another program may have replaced or rewritten the file since it was read.
     struct stat now = {};
-    const bool stillExists = StatPath(target.constData(), now) == 0;
-    if (stillExists != exists || (exists && !(FileStamp::Of(now) == *expected))) {
-        ::close(fd);
-        ::unlink(temp.constData());
-        return {SaveOutcome::Result::Changed, {}, {}};
+    if (!asRead(StatPath(target.constData(), now) == 0, now)) {
+        SaveOutcome changed = abandon(0);
+        changed.What = SaveOutcome::Result::Changed;
+        return changed;
     }
     if (Fails(SaveStep::Rename))
         return abandon(0);

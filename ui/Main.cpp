@@ -77,6 +77,14 @@ QFrame* MakePanel(QWidget* parent, const QRect& place)
     return panel;
 }
 
+// The names of the player list, in its order.
+QStringList SortedPlayerNames(const Data::ProfileFile& players)
+{
+    QStringList names = Data::ReadPlayerNames(players);
+    Data::SortNames(names);
+    return names;
+}
+
 std::string DecimalSeparator()
 {
     return QLocale().decimalPoint().toStdString();
@@ -104,10 +112,9 @@ TMainForm::TMainForm(QWidget* parent)
     // use of the fonts): the file is read on a core of its own meanwhile.
     const QString players = DataDirectory() + QStringLiteral("/Players.ini");
     const auto read = [players] {
-        Roster roster{std::make_unique<Data::ProfileFile>(players), {}};
-        roster.SortedNames = Data::ReadPlayerNames(*roster.File);
-        Data::SortNames(roster.SortedNames);
-        return roster;
+        auto file = std::make_unique<Data::ProfileFile>(players);
+        QStringList names = SortedPlayerNames(*file);
+        return Roster{std::move(file), std::move(names)};
     };
     try {
         RosterAhead = std::async(std::launch::async, read);
@@ -348,9 +355,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 void TMainForm::FillPlayerList()
 {
-    QStringList names = Data::ReadPlayerNames(*PlayersIni);
-    Data::SortNames(names);
-    ShowPlayerNames(names);
+    ShowPlayerNames(SortedPlayerNames(*PlayersIni));
 }
 
 void TMainForm::ShowPlayerNames(const QStringList& sortedNames)
