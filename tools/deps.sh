@@ -13,6 +13,7 @@ set -euo pipefail
 build=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-charts-dev libqt6opengl6-dev
+  libfontconfig-dev
   fonts-liberation
 )
 display=(xvfb xauth x11-utils)

@@ -12,20 +12,63 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
+
+#include <fontconfig/fontconfig.h>
 
 #include <exception>
+#include <system_error>
+#include <thread>
 
 using namespace Linksmere;
 
 namespace {
 
+// The sizes a window manager shows a window's icon at; the launcher's larger sizes come from
+// the installed icon theme.
 QIcon AppIcon()
 {
     QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/%1x%1/com.quillmoor.linksmere.png").arg(size));
+    for (const int size : {16, 24, 32, 48, 64, 128}) {
+        // Read as PNG outright: left to guess, the reader first asks every image plugin.
+        QImageReader reader(QStringLiteral(":/icons/%1x%1/com.quillmoor.linksmere.png").arg(size),
+                            "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (!image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
+    }
     return icon;
 }
+
+// Loading the font configuration (the system's XML files) is the largest single cost of the
+// first window. It is done on a thread of its own while the application connects to the
+// display, and joined before any window is made; without the thread, Qt does it at first use.
+class FontConfigAhead
+{
+public:
+    FontConfigAhead()
+    {
+        try {
+            Thread = std::thread([] { FcInit(); });
+        } catch (const std::system_error&) {
+        }
+    }
+    ~FontConfigAhead() { Join(); }
+    FontConfigAhead(const FontConfigAhead&) = delete;
+    FontConfigAhead& operator=(const FontConfigAhead&) = delete;
+
+    void Join()
+    {
+        if (Thread.joinable())
+            Thread.join();
+    }
+
+private:
+    std::thread Thread;
+};
 
 // A window whose creation fails is reported, and start-up goes on with the next window.
 template <typename Form> void Create(Form*& global)
@@ -44,6 +87,7 @@ template <typename Form> void Destroy(Form*& global)
 
 int main(int argc, char** argv)
 {
+    FontConfigAhead fonts;
     QApplication app(argc, argv);
     // The title of the boxes. No display name: some platforms would add it to every caption.
     QApplication::setApplicationName(QStringLiteral("Linksmere"));
@@ -53,6 +97,7 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("com.quillmoor.linksmere"));
     QApplication::setWindowIcon(AppIcon());
 
+    fonts.Join();
     Create(MainForm);
     if (!MainForm)
         return 1;

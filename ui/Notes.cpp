@@ -115,10 +115,6 @@ TNotesForm::TNotesForm(QWidget* parent) : QDialog(parent), Memo(new QPlainTextEd
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Memo);
 
-    QFont font(QStringLiteral("Courier New"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setPointSize(10);
-    Memo->setFont(font);
     Memo->setReadOnly(true);
     // Read-only, but the reader can still move through the text and select it by keyboard.
     Memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -142,8 +138,13 @@ QStringList TNotesForm::NotesLines()
 
 void TNotesForm::showEvent(QShowEvent* event)
 {
-    // The text is laid out when it is first read, not at start-up.
+    // The font and the text are set up when the notes are first read, not at start-up: a
+    // font's first use loads its face.
     if (Memo->document()->isEmpty()) {
+        QFont font(QStringLiteral("Courier New"));
+        font.setStyleHint(QFont::TypeWriter);
+        font.setPointSize(10);
+        Memo->setFont(font);
         Memo->setPlainText(NotesLines().join(QLatin1Char('\n')));
         Memo->moveCursor(QTextCursor::Start);
     }
