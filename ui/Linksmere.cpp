@@ -88,6 +88,7 @@ template <typename Form> void Destroy(Form*& global)
 int main(int argc, char** argv)
 {
     FontConfigAhead fonts;
+    ReadRosterEarly();
     QApplication app(argc, argv);
     // The title of the boxes. No display name: some platforms would add it to every caption.
     QApplication::setApplicationName(QStringLiteral("Linksmere"));

@@ -20,6 +20,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -85,6 +86,32 @@ QStringList SortedPlayerNames(const Data::ProfileFile& players)
     return names;
 }
 
+std::future<Roster> ReadRoster(const QString& path)
+{
+    const auto read = [path] {
+        auto file = std::make_unique<Data::ProfileFile>(path);
+        QStringList names = SortedPlayerNames(*file);
+        return Roster{std::move(file), std::move(names)};
+    };
+    try {
+        return std::async(std::launch::async, read);
+    } catch (const std::system_error&) {
+        return std::async(std::launch::deferred, read);
+    }
+}
+
+// The read begun before the main window was made, and the file it reads.
+QString EarlyRosterPath;
+std::future<Roster> EarlyRoster;
+
+std::future<Roster> TakeRosterRead(const QString& path)
+{
+    std::future<Roster> early = std::move(EarlyRoster);
+    if (early.valid() && EarlyRosterPath == path)
+        return early;
+    return ReadRoster(path);
+}
+
 std::string DecimalSeparator()
 {
     return QLocale().decimalPoint().toStdString();
@@ -104,23 +131,23 @@ void SetDataDirectory(const QString& directory)
     DataDirectoryOverride = directory;
 }
 
+void ReadRosterEarly()
+{
+    // What the application will give as its directory, known before it exists.
+    const QString executable = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    if (executable.isEmpty())
+        return;
+    EarlyRosterPath = QFileInfo(executable).path() + QStringLiteral("/Players.ini");
+    EarlyRoster = ReadRoster(EarlyRosterPath);
+}
+
 TMainForm::TMainForm(QWidget* parent)
     : TFixedForm(parent, QStringLiteral("MainForm"),
                  QStringLiteral("Quillmoor Software's Linksmere"), QSize(579, 438))
 {
-    // A large roster takes about as long to read as the controls take to make (the first
-    // use of the fonts): the file is read on a core of its own meanwhile.
-    const QString players = DataDirectory() + QStringLiteral("/Players.ini");
-    const auto read = [players] {
-        auto file = std::make_unique<Data::ProfileFile>(players);
-        QStringList names = SortedPlayerNames(*file);
-        return Roster{std::move(file), std::move(names)};
-    };
-    try {
-        RosterAhead = std::async(std::launch::async, read);
-    } catch (const std::system_error&) {
-        RosterAhead = std::async(std::launch::deferred, read);
-    }
+    // A large roster takes longer to read than the controls take to make: the file is read
+    // on a core of its own meanwhile, if the program has not begun reading it already.
+    RosterAhead = TakeRosterRead(DataDirectory() + QStringLiteral("/Players.ini"));
     CreateControls();
     Boxes::Guarded([this] { FormCreate(); });
 }

@@ -30,6 +30,17 @@ class ProfileFile;
 QString DataDirectory();
 void SetDataDirectory(const QString& directory);
 
+// Players.ini as read for the player list, with its names in the list's order.
+struct Roster
+{
+    std::unique_ptr<Data::ProfileFile> File;
+    QStringList SortedNames;
+};
+
+// Starts reading the executable's Players.ini on a thread of its own before the application
+// connects to the display; the main window takes that read when it is of the file it shows.
+void ReadRosterEarly();
+
 // The main window: the player list, the selected player's round table and handicap summary,
 // and the buttons that start every other function.
 class TMainForm : public TFixedForm<QWidget>
@@ -116,11 +127,6 @@ private:
     void ExitButtonClick();
 
     // Players.ini read and its names sorted while the controls are made.
-    struct Roster
-    {
-        std::unique_ptr<Data::ProfileFile> File;
-        QStringList SortedNames;
-    };
     std::future<Roster> RosterAhead;
 
     // CurrentPlayer alone cannot tell "nobody shown" from a player whose name is empty.

@@ -121,6 +121,19 @@ private Q_SLOTS:
         QCOMPARE(report.Rows.at(5).Date, QString());
     }
 
+    // The program begins reading the Players.ini beside it before the main window exists; a
+    // main window pointed at another directory must show that directory's players.
+    void EarlyReadOfAnotherFileIsNotShown()
+    {
+        QVERIFY(!QFile::exists(QCoreApplication::applicationDirPath() +
+                               QStringLiteral("/Players.ini")));
+        ReadRosterEarly();
+        QVERIFY(F.UsePlayers(QStringLiteral("players.ini")));
+        F.Open();
+        QCOMPARE(ListEntries(), QStringList({QStringLiteral("Alice"), QStringLiteral("bob"),
+                                             QStringLiteral("Pat Doe")}));
+    }
+
     // A name of blanks reads back as the empty name, which must still be shown at start.
     void ShowsPlayerWithEmptyName()
     {
