@@ -1,6 +1,8 @@
 #include "Trend.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace Linksmere::Core {
 
@@ -55,6 +57,43 @@ std::vector<TrendRow> HandicapTrend(const std::vector<StoredRound>& rounds,
         }
     }
     return trend;
+}
+
+NiceScale NiceAxis(double low, double high, int ticks)
+{
+    if (!std::isfinite(high - low))
+        return {};
+    if (low > high)
+        std::swap(low, high);
+    if (low == high) {
+        low -= 1;
+        high += 1;
+    }
+    // Two ticks cannot always do: -1 to 1 needs three whatever the step.
+    ticks = std::max(ticks, 3);
+    // Tenths are not exact in binary: 1.1 / 0.1 is a little over 11, and counts as 11.
+    constexpr double Tolerance = 1e-9;
+    constexpr double Factors[] = {1, 2, 2.5, 5};
+    // Dividing by an exact power of ten gives the double nearest the decimal (0.3, not
+    // 3 x 0.1), so an end equals a value that was written the same way.
+    const auto times10To = [](double value, int exponent) {
+        return exponent >= 0 ? value * std::pow(10.0, exponent) : value / std::pow(10.0, -exponent);
+    };
+    // From a step below the one needed upwards; a step as wide as the range always fits
+    // within three ticks, so the loop ends.
+    auto exponent = static_cast<int>(std::floor(std::log10((high - low) / (ticks - 1))));
+    for (;; ++exponent) {
+        for (const double factor : Factors) {
+            const double step = times10To(factor, exponent);
+            const double first = std::floor(low / step + Tolerance);
+            const double last = std::ceil(high / step - Tolerance);
+            if (last - first <= ticks - 1)
+                // Adding 0.0 turns a minus zero into a zero.
+                return {times10To(first * factor, exponent) + 0.0,
+                        times10To(last * factor, exponent) + 0.0, step,
+                        static_cast<int>(last - first) + 1};
+        }
+    }
 }
 
 } // namespace Linksmere::Core

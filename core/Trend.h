@@ -33,4 +33,18 @@ struct TrendRow
 std::vector<TrendRow> HandicapTrend(const std::vector<StoredRound>& rounds,
                                     const CourseLookup& lookup);
 
+// A value axis whose ticks fall on round numbers: Min, Min + Step, ... up to Max.
+struct NiceScale
+{
+    double Min = 0;
+    double Max = 1;
+    double Step = 1;
+    int Ticks = 2;
+};
+
+// The smallest step of 1, 2, 2.5 or 5 times a power of ten that shows low to high with no
+// more than `ticks` ticks (3 at least), the ends widened out to whole steps. Equal ends are
+// widened by 1 either side first; ends that are not finite give the default scale.
+NiceScale NiceAxis(double low, double high, int ticks);
+
 } // namespace Linksmere::Core

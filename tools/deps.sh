@@ -12,7 +12,7 @@ set -euo pipefail
 
 build=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-charts-dev libqt6opengl6-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev
   libfontconfig-dev
   fonts-liberation
 )

@@ -2,27 +2,20 @@
 
 #include "Course.h"
 #include "Main.h"
+#include "TrendChart.h"
 #include "core/Numbers.h"
 #include "data/CourseStore.h"
 #include "data/PlayerFile.h"
 #include "data/Profile.h"
 
-#include <QChart>
-#include <QChartView>
-#include <QColor>
 #include <QDateTime>
-#include <QDateTimeAxis>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineSeries>
 #include <QLocale>
-#include <QPen>
-#include <QScatterSeries>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
@@ -104,52 +97,15 @@ void TTrendForm::CreateControls()
     resize(780, 640);
     setMinimumSize(420, 360);
 
-    Chart = new QChart;
-    Chart->setLocalizeNumbers(true);
-    Chart->legend()->setAlignment(Qt::AlignBottom);
-    Chart->setMargins(QMargins(4, 4, 4, 4));
-    Chart->setBackgroundRoundness(0);
-    DifferentialSeries = new QScatterSeries;
-    DifferentialSeries->setName(QStringLiteral("Differential"));
-    DifferentialSeries->setMarkerSize(8);
-    IndexSeries = new QLineSeries;
-    IndexSeries->setName(QStringLiteral("Index, pre-2020 USGA formula"));
-    WhsIndexSeries = new QLineSeries;
-    WhsIndexSeries->setName(QStringLiteral("Index, World Handicap System"));
-    // Colours that stay apart for most kinds of colour blindness, and a dashed line as well.
-    DifferentialSeries->setColor(QColor(0x1f, 0x77, 0xb4));
-    DifferentialSeries->setBorderColor(QColor(0x1f, 0x77, 0xb4));
-    IndexSeries->setPen(QPen(QColor(0xd9, 0x5f, 0x02), 2, Qt::DashLine));
-    WhsIndexSeries->setPen(QPen(QColor(0x1b, 0x9e, 0x77), 2.5));
-    Chart->addSeries(DifferentialSeries);
-    Chart->addSeries(IndexSeries);
-    Chart->addSeries(WhsIndexSeries);
-
-    DateAxis = new QDateTimeAxis;
-    DateAxis->setFormat(QStringLiteral("yyyy-MM-dd"));
-    DateAxis->setTickCount(6);
-    DateAxis->setTitleText(QStringLiteral("Date"));
-    ValueAxis = new QValueAxis;
-    ValueAxis->setLabelFormat(QStringLiteral("%.1f"));
-    ValueAxis->setTitleText(QStringLiteral("Strokes"));
-    Chart->addAxis(DateAxis, Qt::AlignBottom);
-    Chart->addAxis(ValueAxis, Qt::AlignLeft);
-    for (QAbstractSeries* series :
-         std::initializer_list<QAbstractSeries*>{DifferentialSeries, IndexSeries, WhsIndexSeries}) {
-        series->attachAxis(DateAxis);
-        series->attachAxis(ValueAxis);
-    }
-
-    ChartView = new QChartView(Chart);
-    ChartView->setRenderHint(QPainter::Antialiasing);
-    ChartView->setMinimumHeight(220);
+    Chart = new TTrendChart;
+    Chart->setMinimumHeight(220);
     // A painted chart says nothing to a screen reader; the table below holds the same values.
-    ChartView->setAccessibleName(QStringLiteral("Handicap trend chart"));
-    ChartView->setAccessibleDescription(
+    Chart->setAccessibleName(QStringLiteral("Handicap trend chart"));
+    Chart->setAccessibleDescription(
         QStringLiteral("Each round's differential by date, with the pre-2020 index and the World "
                        "Handicap System index after each round. The table below lists the same "
                        "values."));
-    ChartView->setFocusPolicy(Qt::NoFocus);
+    Chart->setFocusPolicy(Qt::NoFocus);
 
     TrendGrid = new QTableWidget(0, ColumnCount);
     TrendGrid->setHorizontalHeaderLabels(
@@ -171,7 +127,7 @@ void TTrendForm::CreateControls()
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     auto* splitter = new QSplitter(Qt::Vertical);
-    splitter->addWidget(ChartView);
+    splitter->addWidget(Chart);
     splitter->addWidget(TrendGrid);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
@@ -315,16 +271,12 @@ void TTrendForm::FillChart()
             line->append(QPointF(static_cast<qreal>(last), line->last().y()));
     }
 
-    DifferentialSeries->replace(differentials);
-    IndexSeries->replace(index);
-    WhsIndexSeries->replace(whsIndex);
-    DateAxis->setRange(QDateTime::fromMSecsSinceEpoch(first), QDateTime::fromMSecsSinceEpoch(last));
     if (low > high) {
         low = 0;
         high = 10;
     }
-    ValueAxis->setRange(std::floor(low) - 1, std::ceil(high) + 1);
-    ValueAxis->applyNiceNumbers();
+    Chart->SetData(std::move(differentials), std::move(index), std::move(whsIndex), first, last,
+                   std::floor(low) - 1, std::ceil(high) + 1);
 }
 
 void TTrendForm::FillSummary(bool playerShown, const std::string& separator)

@@ -6,16 +6,12 @@
 
 #include <vector>
 
-class QChart;
-class QChartView;
-class QDateTimeAxis;
 class QLabel;
-class QLineSeries;
-class QScatterSeries;
 class QTableWidget;
-class QValueAxis;
 
 namespace Linksmere {
+
+class TTrendChart;
 
 // The shown player's rounds over time: each differential, and the pre-2020 and WHS indexes as
 // they stood after each round, as a chart and as a table. It follows the main window while
@@ -33,13 +29,7 @@ public:
 
     std::vector<Core::TrendRow> Rows; // oldest first, as the table shows them
 
-    QChartView* ChartView = nullptr;
-    QChart* Chart = nullptr;
-    QScatterSeries* DifferentialSeries = nullptr;
-    QLineSeries* IndexSeries = nullptr;
-    QLineSeries* WhsIndexSeries = nullptr;
-    QDateTimeAxis* DateAxis = nullptr;
-    QValueAxis* ValueAxis = nullptr;
+    TTrendChart* Chart = nullptr;
     QTableWidget* TrendGrid = nullptr;
     QLabel* WhsLabel = nullptr;
     QLabel* IndexLabel = nullptr;

@@ -47,6 +47,8 @@ class TestTrend : public QObject
 private Q_SLOTS:
     void SeriesByDate();
     void NoRounds();
+    void NiceAxisSteps_data();
+    void NiceAxisSteps();
 };
 
 void TestTrend::SeriesByDate()
@@ -91,6 +93,53 @@ void TestTrend::NoRounds()
     QCOMPARE(trend.size(), std::size_t{2});
     QVERIFY(!trend[0].HasDifferential && !trend[1].HasDifferential);
     QVERIFY(!trend[1].Index && !trend[1].WhsIndex);
+}
+
+void TestTrend::NiceAxisSteps_data()
+{
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<int>("ticks");
+    QTest::addColumn<double>("min");
+    QTest::addColumn<double>("max");
+    QTest::addColumn<double>("step");
+    QTest::addColumn<int>("count");
+
+    // The trend window asks for five ticks from a stroke below the lowest value to a stroke
+    // above the highest: here 7.4 to 18.6.
+    QTest::newRow("ends widened") << 6.0 << 20.0 << 5 << 5.0 << 20.0 << 5.0 << 4;
+    QTest::newRow("steps of 2.5") << 0.0 << 10.0 << 5 << 0.0 << 10.0 << 2.5 << 5;
+    QTest::newRow("one value, two strokes") << 9.0 << 11.0 << 5 << 9.0 << 11.0 << 0.5 << 5;
+    QTest::newRow("equal ends") << 12.0 << 12.0 << 5 << 11.0 << 13.0 << 0.5 << 5;
+    QTest::newRow("negative") << -7.0 << 3.0 << 5 << -10.0 << 5.0 << 5.0 << 4;
+    QTest::newRow("about zero") << -1.0 << 1.0 << 5 << -1.0 << 1.0 << 0.5 << 5;
+    // 0.3 / 0.1 and 1.1 / 0.1 are a hair off 3 and 11 in binary.
+    QTest::newRow("tenths") << 0.3 << 1.1 << 9 << 0.3 << 1.1 << 0.1 << 9;
+    QTest::newRow("hundreds") << 0.0 << 1000.0 << 6 << 0.0 << 1000.0 << 200.0 << 6;
+    QTest::newRow("hundredths") << 0.02 << 0.09 << 5 << 0.02 << 0.1 << 0.02 << 5;
+    QTest::newRow("two ticks asked") << -1.0 << 1.0 << 2 << -1.0 << 1.0 << 1.0 << 3;
+    QTest::newRow("no number") << qQNaN() << 1.0 << 5 << 0.0 << 1.0 << 1.0 << 2;
+}
+
+void TestTrend::NiceAxisSteps()
+{
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(int, ticks);
+    QFETCH(double, min);
+    QFETCH(double, max);
+    QFETCH(double, step);
+    QFETCH(int, count);
+
+    const NiceScale scale = NiceAxis(low, high, ticks);
+    QCOMPARE(scale.Min, min);
+    QCOMPARE(scale.Max, max);
+    QCOMPARE(scale.Step, step);
+    QCOMPARE(scale.Ticks, count);
+    if (!qIsNaN(low)) {
+        QVERIFY(scale.Min <= low && scale.Max >= high);
+        QVERIFY(scale.Ticks <= std::max(ticks, 3));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestTrend)

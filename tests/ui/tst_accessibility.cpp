@@ -8,10 +8,10 @@
 #include "ui/NewRound.h"
 #include "ui/Notes.h"
 #include "ui/Trend.h"
+#include "ui/TrendChart.h"
 
 #include <QAccessible>
 #include <QApplication>
-#include <QChartView>
 #include <QComboBox>
 #include <QLabel>
 #include <QPrintPreviewDialog>
@@ -233,9 +233,10 @@ private Q_SLOTS:
 
         QAccessibleInterface* summary = Accessible(TrendForm->WhsLabel);
         QCOMPARE(summary->text(QAccessible::Name), TrendForm->WhsLabel->text());
-        QVERIFY(Accessible(TrendForm->ChartView)
-                    ->text(QAccessible::Description)
-                    .contains(QStringLiteral("table below")));
+        QAccessibleInterface* chart = Accessible(TrendForm->Chart);
+        QCOMPARE(chart->role(), QAccessible::Chart);
+        QCOMPARE(chart->text(QAccessible::Name), QStringLiteral("Handicap trend chart"));
+        QVERIFY(chart->text(QAccessible::Description).contains(QStringLiteral("table below")));
     }
 };
 

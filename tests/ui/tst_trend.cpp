@@ -9,15 +9,14 @@
 #include "ui/Main.h"
 #include "ui/NewRound.h"
 #include "ui/Trend.h"
+#include "ui/TrendChart.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDate>
 #include <QLabel>
-#include <QLineSeries>
 #include <QListWidget>
 #include <QMenu>
-#include <QScatterSeries>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -207,9 +206,44 @@ private Q_SLOTS:
                            "caps or exceptional-score reductions")));
         // Every round is a point; each index line steps at most twice per round and runs on
         // to the right edge.
-        QCOMPARE(TrendForm->DifferentialSeries->count(), rows.size());
-        QVERIFY(TrendForm->WhsIndexSeries->count() >= 2);
-        QCOMPARE(TrendForm->WhsIndexSeries->points().last().y(), rows.last().last().toDouble());
+        const TTrendChart* chart = TrendForm->Chart;
+        QCOMPARE(chart->Differentials().size(), rows.size());
+        QVERIFY(chart->WhsIndexLine().size() >= 2);
+        QCOMPARE(chart->WhsIndexLine().last().y(), rows.last().last().toDouble());
+        for (const QList<QPointF>* series :
+             {&chart->Differentials(), &chart->IndexLine(), &chart->WhsIndexLine()}) {
+            for (const QPointF& point : *series) {
+                QVERIFY(point.x() >= chart->FirstMs() && point.x() <= chart->LastMs());
+                QVERIFY(point.y() >= chart->ValueScale().Min &&
+                        point.y() <= chart->ValueScale().Max);
+            }
+        }
+    }
+
+    // The date labels keep apart at the window's first size and at its smallest.
+    void DateLabelsApart_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("first size") << QSize(780, 640);
+        QTest::newRow("smallest") << QSize(420, 360);
+    }
+    void DateLabelsApart()
+    {
+        QFETCH(QSize, size);
+        OpenWith(Morgan); // a year and more of rounds
+        ShowTrendForm();
+        TrendForm->resize(size);
+        const TTrendChart* chart = TrendForm->Chart;
+        const QList<qint64> ticks = chart->DateTicks();
+        QVERIFY(ticks.size() >= 2 && ticks.size() <= 6);
+        QVERIFY(ticks.first() >= chart->FirstMs() && ticks.last() <= chart->LastMs());
+        const qreal pixelsPerMs =
+            chart->PlotArea().width() / static_cast<qreal>(chart->LastMs() - chart->FirstMs());
+        const qreal labelWidth =
+            chart->fontMetrics().horizontalAdvance(QStringLiteral("2024-12-28"));
+        for (qsizetype i = 1; i < ticks.size(); ++i)
+            QVERIFY2(static_cast<qreal>(ticks[i] - ticks[i - 1]) * pixelsPerMs > labelWidth,
+                     qPrintable(QStringLiteral("labels %1 and %2").arg(i - 1).arg(i)));
     }
 
     void FollowsTheMainWindow()
