@@ -24,6 +24,9 @@ int CompareNames(const QString& a, const QString& b)
 
 void SortNames(QStringList& names)
 {
+    // Making the collator loads the locale's collation data: not for a list with no order.
+    if (names.size() < 2)
+        return;
     const QCollator& collator = NameCollator();
     const auto before = [&](const QString& a, const QString& b) {
         return collator.compare(a, b) < 0;
