@@ -76,10 +76,16 @@ if ! xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
       kill -0 "$app" 2>/dev/null || break
       if xwininfo -root -tree 2>/dev/null | grep -F -q "\"$SMOKE_CAPTION\""; then found=0; break; fi
     done
+    # The window icon goes to the window manager in every size it shows.
+    if [ $found -eq 0 ]; then
+      icons="$(xprop -name "$SMOKE_CAPTION" _NET_WM_ICON 2>/dev/null | grep -o "Icon ([0-9]* x [0-9]*)" | tr "\n" " ")"
+      expected="Icon (16 x 16) Icon (24 x 24) Icon (32 x 32) Icon (48 x 48) Icon (64 x 64) Icon (128 x 128) "
+      if [ "$icons" != "$expected" ]; then echo "smoke: window icon sizes: ${icons:-none}" >&2; found=2; fi
+    fi
     kill -TERM "$app" 2>/dev/null || true
     wait "$app" 2>/dev/null || true
     exit $found'; then
-  echo "smoke: no window \"$caption\" appeared on the X display" >&2
+  echo "smoke: no window \"$caption\" with its icon appeared on the X display" >&2
   exit 1
 fi
-echo "smoke: the main window \"$caption\" appeared"
+echo "smoke: the main window \"$caption\" appeared with its icon"

@@ -7,13 +7,13 @@
 #include "NewCourse.h"
 #include "NewRound.h"
 #include "Notes.h"
+#include "WindowIcon.h"
 #include "data/Profile.h"
 #include "report/Report.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
-#include <QImageReader>
 #include <QPixmap>
 
 #include <fontconfig/fontconfig.h>
@@ -26,19 +26,16 @@ using namespace Linksmere;
 
 namespace {
 
-// The sizes a window manager shows a window's icon at; the launcher's larger sizes come from
+// The window icon in the sizes a window manager shows; the launcher's larger sizes come from
 // the installed icon theme.
 QIcon AppIcon()
 {
     QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128}) {
-        // Read as PNG outright: left to guess, the reader first asks every image plugin.
-        QImageReader reader(QStringLiteral(":/icons/%1x%1/com.quillmoor.linksmere.png").arg(size),
-                            "png");
-        reader.setAutoDetectImageFormat(false);
-        const QImage image = reader.read();
-        if (!image.isNull())
-            icon.addPixmap(QPixmap::fromImage(image));
+    for (const WindowIconImage& image : WindowIconImages()) {
+        const QImage pixels(reinterpret_cast<const uchar*>(image.Pixels), image.Size, image.Size,
+                            image.Size * int(sizeof(*image.Pixels)),
+                            QImage::Format_ARGB32_Premultiplied);
+        icon.addPixmap(QPixmap::fromImage(pixels));
     }
     return icon;
 }
