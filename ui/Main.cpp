@@ -93,11 +93,16 @@ std::future<Roster> ReadRoster(const QString& path)
         QStringList names = SortedPlayerNames(*file);
         return Roster{std::move(file), std::move(names)};
     };
-    try {
-        return std::async(std::launch::async, read);
-    } catch (const std::system_error&) {
-        return std::async(std::launch::deferred, read);
+    // A small roster (or none) is read in far less time than a thread takes to start: it is
+    // read when the list is filled.
+    constexpr qint64 LargeRoster = qint64{1} << 20;
+    if (QFileInfo(path).size() >= LargeRoster) {
+        try {
+            return std::async(std::launch::async, read);
+        } catch (const std::system_error&) {
+        }
     }
+    return std::async(std::launch::deferred, read);
 }
 
 // The read begun before the main window was made, and the file it reads.
