@@ -179,9 +179,11 @@ void TMainForm::CreateControls()
     // A list takes no name from its buddy.
     PlayerListBox->setAccessibleName(Label1->text());
 
-    RoundGrid = new QTableWidget(GridRows, GridColumns, this);
+    RoundGrid = new QTableWidget(this);
     RoundGrid->setGeometry(201, 40, 361, 257);
     SetUpStringGrid(*RoundGrid);
+    RoundGrid->setColumnCount(GridColumns);
+    RoundGrid->setRowCount(GridRows);
     // Clicking selects a row, but Tab passes the grid by.
     RoundGrid->setFocusPolicy(Qt::ClickFocus);
     RoundGrid->setAccessibleName(QStringLiteral("Rounds"));

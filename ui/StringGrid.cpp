@@ -9,8 +9,32 @@
 
 namespace Linksmere {
 
+namespace {
+
+// A header row of fixed height needs no measuring of its texts; Qt measures them in bold (in
+// case a section is highlighted), a font the grid never shows, and loading that font is a
+// good part of making the first grid.
+class TFixedHeightHeader : public QHeaderView
+{
+public:
+    using QHeaderView::QHeaderView;
+
+    QSize sizeHint() const override
+    {
+        if (minimumHeight() != maximumHeight())
+            return QHeaderView::sizeHint();
+        return {length(), maximumHeight()};
+    }
+};
+
+} // namespace
+
 void SetUpStringGrid(QTableView& grid)
 {
+    // Clickable, as a table's own header is made.
+    auto* fixedHeader = new TFixedHeightHeader(Qt::Horizontal, &grid);
+    fixedHeader->setSectionsClickable(true);
+    grid.setHorizontalHeader(fixedHeader);
     grid.setShowGrid(true);
     grid.setWordWrap(false);
     grid.setCornerButtonEnabled(false);

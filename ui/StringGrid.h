@@ -10,6 +10,7 @@ namespace Linksmere {
 
 // Gives a table the string grid's look and feel: a fixed header row, no row header, grid
 // lines, rows 16 pixels high, whole-row selection of one row, columns the user can resize.
+// Best called before the table has columns, which it would otherwise measure.
 void SetUpStringGrid(QTableView& grid);
 
 // A width of 0 hides the column; any other width shows it at that width.
