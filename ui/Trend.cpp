@@ -98,7 +98,7 @@ void TTrendForm::CreateControls()
     setMinimumSize(420, 360);
 
     Chart = new TTrendChart;
-    Chart->setMinimumHeight(220);
+    Chart->setMinimumHeight(160);
     // A painted chart says nothing to a screen reader; the table below holds the same values.
     Chart->setAccessibleName(QStringLiteral("Handicap trend chart"));
     Chart->setAccessibleDescription(
@@ -140,10 +140,11 @@ void TTrendForm::CreateControls()
     WhsLabel->setFont(bold);
     IndexLabel = new QLabel;
     NoteLabel = new QLabel;
-    NoteLabel->setWordWrap(true);
     for (QLabel* label : {WhsLabel, IndexLabel, NoteLabel}) {
         label->setTextFormat(Qt::PlainText);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // The window can be made narrower than a summary line.
+        label->setWordWrap(true);
     }
 
     auto* layout = new QVBoxLayout(this);
