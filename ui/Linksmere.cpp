@@ -18,6 +18,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <clocale>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -84,6 +85,9 @@ template <typename Form> void Destroy(Form*& global)
 
 int main(int argc, char** argv)
 {
+    // The application sets the user's locale as it starts; set here first, before any thread
+    // reads it, the application's setting changes nothing under the threads' feet.
+    std::setlocale(LC_ALL, "");
     FontConfigAhead fonts;
     ReadRosterEarly();
     QApplication app(argc, argv);
