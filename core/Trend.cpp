@@ -61,14 +61,16 @@ std::vector<TrendRow> HandicapTrend(const std::vector<StoredRound>& rounds,
 
 NiceScale NiceAxis(double low, double high, int ticks)
 {
-    if (!std::isfinite(high - low))
-        return {};
     if (low > high)
         std::swap(low, high);
     if (low == high) {
-        low -= 1;
-        high += 1;
+        // One either side, or more where one is below the number's precision.
+        const double pad = std::max(1.0, std::abs(low) * 1e-9);
+        low -= pad;
+        high += pad;
     }
+    if (!std::isfinite(high - low))
+        return {};
     // Two ticks cannot always do: -1 to 1 needs three whatever the step.
     ticks = std::max(ticks, 3);
     // Tenths are not exact in binary: 1.1 / 0.1 is a little over 11, and counts as 11.

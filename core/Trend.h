@@ -44,7 +44,8 @@ struct NiceScale
 
 // The smallest step of 1, 2, 2.5 or 5 times a power of ten that shows low to high with no
 // more than `ticks` ticks (3 at least), the ends widened out to whole steps. Equal ends are
-// widened by 1 either side first; ends that are not finite give the default scale.
+// widened by 1 either side first (more for numbers too large to tell 1 apart); ends that are
+// not finite give the default scale.
 NiceScale NiceAxis(double low, double high, int ticks);
 
 } // namespace Linksmere::Core

@@ -119,6 +119,9 @@ void TestTrend::NiceAxisSteps_data()
     QTest::newRow("hundredths") << 0.02 << 0.09 << 5 << 0.02 << 0.1 << 0.02 << 5;
     QTest::newRow("two ticks asked") << -1.0 << 1.0 << 2 << -1.0 << 1.0 << 1.0 << 3;
     QTest::newRow("no number") << qQNaN() << 1.0 << 5 << 0.0 << 1.0 << 1.0 << 2;
+    // 1 either side would be lost in the number's precision, and the range would be none.
+    QTest::newRow("equal ends beyond the precision of one")
+        << 1e17 << 1e17 << 5 << 1e17 - 1e8 << 1e17 + 1e8 << 5e7 << 5;
 }
 
 void TestTrend::NiceAxisSteps()
