@@ -42,6 +42,7 @@ const GridLayout& CourseGridLayout()
 
 std::vector<ColumnWidth> ReadColumnWidths(const ProfileFile& settings, const GridLayout& layout)
 {
+    const ProfileFile::Snapshot snapshot(settings);
     std::vector<ColumnWidth> widths;
     for (const int column : layout.ReadOrder) {
         const ColumnSetting& c = layout.Columns.at(static_cast<std::size_t>(column));

@@ -759,14 +759,13 @@ void ProfileFile::Transact(const Decision& decide)
     Detail::RemoveStaleTemporaries(*path);
 
     for (int attempt = 0; attempt < SaveTries; ++attempt) {
-        // Only content read whole and unchanged is the base of a write.
-        const Cache& current = Current();
-        if (!current.ReadProblem.isEmpty())
-            throw WriteError(UnableToWrite(current.ReadProblem));
-
         std::vector<ProfileEdit> edits;
         {
+            // One check of the file for both: only content read whole and unchanged is the
+            // base of a write, and the decision is taken on that content.
             const Snapshot decided(*this);
+            if (!State->ReadProblem.isEmpty())
+                throw WriteError(UnableToWrite(State->ReadProblem));
             edits = decide(*this);
         }
         for (const ProfileEdit& e : edits) {
