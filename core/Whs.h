@@ -17,7 +17,6 @@ std::int64_t RoundHalfUp(std::int64_t numerator, std::int64_t denominator);
 std::int64_t WhsDifferential(int score, int ratingTenths, int slope);
 
 inline constexpr int WhsRecentRounds = 20;
-inline constexpr int WhsMinimumRounds = 3;
 inline constexpr std::int64_t WhsMaximumTenths = 540;
 
 // How many of the lowest differentials count, and what is added to their average, by the

@@ -503,7 +503,7 @@ const ProfileFile::Cache& ProfileFile::Current() const
     State->Exists = true;
     State->Stamp = read.Stamp;
     State->StampTells = read.StampTells;
-    WorkingText working = ToWorking(read.Bytes, false);
+    WorkingText working = ToWorking(read.Bytes);
     State->FileEncoding = working.EightBitPending && plain ? kept : working.FileEncoding;
     State->EncodingPending = working.EightBitPending && !plain;
     State->Tail = std::move(working.Tail);

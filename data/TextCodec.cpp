@@ -195,22 +195,6 @@ void SplitEndOfFileMark(WorkingText& w)
 
 } // namespace
 
-bool IsValidUtf8(const char* data, qsizetype size)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(data);
-    const auto* end = p + size;
-    for (;;) {
-        p = SkipAscii(p, end);
-        if (p >= end)
-            return true;
-        std::uint32_t cp = 0;
-        const int n = Utf8SequenceAt(p, end, cp);
-        if (n == 0)
-            return false;
-        p += n;
-    }
-}
-
 Encoding ClassifyEightBit(const QByteArray& working)
 {
     const Utf8Census census = CountUtf8(working.constData(), working.size());
@@ -218,7 +202,7 @@ Encoding ClassifyEightBit(const QByteArray& working)
                                                                  : Encoding::Windows1252;
 }
 
-WorkingText ToWorking(const QByteArray& fileBytes, bool classify)
+WorkingText ToWorking(const QByteArray& fileBytes)
 {
     WorkingText w;
     if (StartsWith(fileBytes, "\xEF\xBB\xBF", 3)) {
@@ -247,10 +231,7 @@ WorkingText ToWorking(const QByteArray& fileBytes, bool classify)
     }
     w.Text = fileBytes;
     SplitEndOfFileMark(w);
-    if (classify)
-        w.FileEncoding = ClassifyEightBit(w.Text);
-    else
-        w.EightBitPending = true;
+    w.EightBitPending = true;
     return w;
 }
 

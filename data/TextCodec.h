@@ -19,8 +19,6 @@ enum class Encoding
     Windows1252,
 };
 
-bool IsValidUtf8(const char* data, qsizetype size);
-
 // A file's bytes split into what the parser works on and what goes around it.
 struct WorkingText
 {
@@ -32,12 +30,12 @@ struct WorkingText
     bool EightBitPending = false;
 };
 
-// Detects the encoding: a byte-order mark decides; otherwise valid UTF-8, or a file with
-// more valid UTF-8 sequences than stray bytes, is UTF-8, and anything else Windows-1252.
-// Reading needs no more than the mark (a span's own bytes tell how it reads), so with
-// classify false a file without one comes back as Utf8 and EightBitPending set, for
-// ClassifyEightBit to settle before text is written into it.
-WorkingText ToWorking(const QByteArray& fileBytes, bool classify = true);
+// Detects the encoding a byte-order mark gives. Reading needs no more than the mark (a span's
+// own bytes tell how it reads), so a file without one comes back as Utf8 with
+// EightBitPending set, for ClassifyEightBit to settle before text is written into it.
+WorkingText ToWorking(const QByteArray& fileBytes);
+// Valid UTF-8, or more valid UTF-8 sequences than stray bytes, is UTF-8; anything else is
+// Windows-1252.
 Encoding ClassifyEightBit(const QByteArray& working);
 QByteArray FromWorking(const QByteArray& working, Encoding encoding, const QByteArray& tail);
 
