@@ -110,6 +110,11 @@ std::string FormatOneDecimal(long double value, std::string_view decimalSeparato
     return result;
 }
 
+std::string FormatTenths(std::int64_t tenths, std::string_view decimalSeparator)
+{
+    return FormatOneDecimal(static_cast<long double>(tenths) / 10.0L, decimalSeparator);
+}
+
 std::optional<std::int32_t> ParseInteger(std::string_view text)
 {
     std::size_t pos = 0;

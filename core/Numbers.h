@@ -24,6 +24,8 @@ bool IsBlankText(std::string_view text);
 // significant digits, then the decimal text is rounded at the first decimal with halves
 // away from zero. A result that rounds to zero has no sign.
 std::string FormatOneDecimal(long double value, std::string_view decimalSeparator = ".");
+// A figure held in tenths (a rating, a differential), shown the same way.
+std::string FormatTenths(std::int64_t tenths, std::string_view decimalSeparator = ".");
 
 // The integer rule shared by the data files and every typed integer: leading blanks, then
 // an optional sign and decimal digits within 32 bits, or "$", "x", "X", "0x", "0X" and one

@@ -68,13 +68,11 @@ BuildResult RoundTable::Build(const std::vector<StoredRound>& rounds, const Cour
             continue;
         }
         row.SlopeText = std::to_string(course->Slope);
-        row.RatingText = FormatOneDecimal(static_cast<long double>(course->RatingTenths) / 10.0L,
-                                          decimalSeparator);
+        row.RatingText = FormatTenths(course->RatingTenths, decimalSeparator);
         if (course->Slope != 0) {
             row.Differential =
                 HandicapDifferential(round->Score, course->RatingTenths, course->Slope);
-            row.DiffText = FormatOneDecimal(static_cast<long double>(row.Differential) / 10.0L,
-                                            decimalSeparator);
+            row.DiffText = FormatTenths(row.Differential, decimalSeparator);
             row.HasDifferential = true;
         }
     }

@@ -17,8 +17,7 @@ namespace {
 
 QString Tenths(std::int64_t tenths)
 {
-    return QString::fromStdString(
-        Core::FormatOneDecimal(static_cast<long double>(tenths) / 10.0L, "."));
+    return QString::fromStdString(Core::FormatTenths(tenths));
 }
 
 void AppendLine(QString& text, const QStringList& fields)

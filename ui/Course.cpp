@@ -248,8 +248,7 @@ void TCourseForm::FillGrid()
         SetCell(*CourseGrid, i, NameColumn, course.Name);
         SetCell(*CourseGrid, i, SlopeColumn, QString::number(course.Slope()));
         SetCell(*CourseGrid, i, RatingColumn,
-                QString::fromStdString(
-                    Core::FormatOneDecimal(course.RatingTenths() / 10.0L, separator)));
+                QString::fromStdString(Core::FormatTenths(course.RatingTenths(), separator)));
     }
     WriteHeaders(*CourseGrid);
     if (count > 1)
