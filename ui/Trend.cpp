@@ -48,7 +48,7 @@ QString OneDecimal(long double value, const std::string& separator)
 
 QString Tenths(std::int64_t tenths, const std::string& separator)
 {
-    return OneDecimal(static_cast<long double>(tenths) / 10.0L, separator);
+    return QString::fromStdString(Core::FormatTenths(tenths, separator));
 }
 
 // A step line: the value holds from one round's date to the next change.
