@@ -1,21 +1,52 @@
 #include "FormLook.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace Linksmere {
+
+namespace {
+
+bool IsListed(const QStringList& installed, const QString& family)
+{
+    // A family that more than one foundry makes is listed once per foundry, as "Name [Foundry]".
+    const QString withFoundry = family + QStringLiteral(" [");
+    return std::any_of(installed.begin(), installed.end(), [&](const QString& name) {
+        return name.compare(family, Qt::CaseInsensitive) == 0 ||
+               name.startsWith(withFoundry, Qt::CaseInsensitive);
+    });
+}
+
+} // namespace
+
+QStringList FormFamilies(const QStringList& installed)
+{
+    const QString designed = QStringLiteral("MS Sans Serif");
+    // Where that face is missing, the Arial-metric face keeps texts inside their designed
+    // widths; a generic substitute is often wider.
+    const QString metric = QStringLiteral("Liberation Sans");
+    const QStringList all{designed, metric, QStringLiteral("Arial")};
+    if (IsListed(installed, designed))
+        return all;
+    // The metric face alone: the font system then looks for other faces only for a character
+    // the face lacks, not at the first text for the missing face and for the whole list.
+    if (IsListed(installed, metric))
+        return {metric};
+    return all;
+}
 
 QFont FormFont()
 {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    // Where that face is missing, the Arial-metric face keeps texts inside their designed
-    // widths; a generic substitute is often wider.
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("Arial")});
+    static const QStringList families = FormFamilies(QFontDatabase::families());
+    QFont font(families.front());
+    font.setFamilies(families);
     font.setPointSize(8);
     return font;
 }

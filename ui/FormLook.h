@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QKeyEvent>
 #include <QShowEvent>
+#include <QStringList>
 #include <QStyledItemDelegate>
 
 #include <initializer_list>
@@ -17,6 +18,9 @@ namespace Linksmere {
 
 // The font every window is designed for; fontconfig substitutes a similar face.
 QFont FormFont();
+
+// The families the windows' font asks for, given the families installed.
+QStringList FormFamilies(const QStringList& installed);
 
 // A label sized to its text at its place. Texts are never read as markup, since many
 // come from the user.

@@ -1,10 +1,13 @@
 #include "WindowFixture.h"
 #include "data/Profile.h"
 #include "data/Seams.h"
+#include "ui/FormLook.h"
 #include "ui/NewCourse.h"
 #include "ui/StringGrid.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QtTest>
@@ -71,6 +74,8 @@ private Q_SLOTS:
     void ColumnChooser();
     void FixedFormSetUp_data();
     void FixedFormSetUp();
+    void FormFace_data();
+    void FormFace();
 
 private:
     static void Open();
@@ -337,12 +342,38 @@ void TestLayout::FixedFormSetUp()
     QCOMPARE(w.minimumSize(), size);
     QCOMPARE(w.maximumSize(), size);
     QCOMPARE(w.font().pointSize(), 8);
+    // Without the designed face, the face of its metrics.
+    if (!QFontDatabase::families().contains(QStringLiteral("MS Sans Serif")))
+        QCOMPARE(QFontInfo(w.font()).family(), QStringLiteral("Liberation Sans"));
     const Qt::WindowFlags flags = w.windowFlags();
     QCOMPARE(flags & Qt::WindowType_Mask, dialog ? Qt::Dialog : Qt::Window);
     QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
     QCOMPARE(flags.testFlag(Qt::WindowMinimizeButtonHint), !dialog);
+}
+
+void TestLayout::FormFace_data()
+{
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<QStringList>("families");
+
+    const QStringList all{"MS Sans Serif", "Liberation Sans", "Arial"};
+    const QStringList metric{"Liberation Sans"};
+    QTest::newRow("designed face") << QStringList{"Liberation Sans", "MS Sans Serif"} << all;
+    QTest::newRow("metric face") << QStringList{"DejaVu Sans", "Liberation Sans"} << metric;
+    QTest::newRow("other case") << QStringList{"LIBERATION SANS"} << metric;
+    QTest::newRow("two foundries") << QStringList{"Liberation Sans [Ascender]"} << metric;
+    QTest::newRow("longer name") << QStringList{"Liberation Sans Narrow"} << all;
+    QTest::newRow("neither") << QStringList{"DejaVu Sans"} << all;
+}
+
+void TestLayout::FormFace()
+{
+    QFETCH(QStringList, installed);
+    QFETCH(QStringList, families);
+
+    QCOMPARE(FormFamilies(installed), families);
 }
 
 QTEST_MAIN(TestLayout)
