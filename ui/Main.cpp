@@ -463,8 +463,13 @@ void TMainForm::ShowRounds()
         const std::string* texts[GridColumns] = {&round.DateText,  &round.CourseName,
                                                  &round.ScoreText, &round.RatingText,
                                                  &round.SlopeText, &round.DiffText};
-        for (int column = 0; column < GridColumns; ++column)
-            RoundGrid->item(row, column)->setText(QString::fromStdString(*texts[column]));
+        for (int column = 0; column < GridColumns; ++column) {
+            // An item that holds no text yet takes an empty one as a change to tell the view.
+            QTableWidgetItem* item = RoundGrid->item(row, column);
+            const QString text = QString::fromStdString(*texts[column]);
+            if (item->text() != text)
+                item->setText(text);
+        }
     }
 }
 
