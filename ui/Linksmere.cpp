@@ -12,9 +12,11 @@
 #include "report/Report.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QThread>
 
 #include <fontconfig/fontconfig.h>
 
@@ -41,22 +43,21 @@ QIcon AppIcon()
     return icon;
 }
 
-// Loading the font configuration (the system's XML files) is the largest single cost of the
-// first window. It is done on a thread of its own while the application connects to the
-// display, and joined before any window is made; without the thread, Qt does it at first use.
-class FontConfigAhead
+// Start-up work begun on a thread of its own and joined before its result is used; where no
+// thread can be started, the work is done at its first use as without it.
+class Ahead
 {
 public:
-    FontConfigAhead()
+    explicit Ahead(void (*work)())
     {
         try {
-            Thread = std::thread([] { FcInit(); });
+            Thread = std::thread(work);
         } catch (const std::system_error&) {
         }
     }
-    ~FontConfigAhead() { Join(); }
-    FontConfigAhead(const FontConfigAhead&) = delete;
-    FontConfigAhead& operator=(const FontConfigAhead&) = delete;
+    ~Ahead() { Join(); }
+    Ahead(const Ahead&) = delete;
+    Ahead& operator=(const Ahead&) = delete;
 
     void Join()
     {
@@ -88,7 +89,14 @@ int main(int argc, char** argv)
     // The application sets the user's locale as it starts; set here first, before any thread
     // reads it, the application's setting changes nothing under the threads' feet.
     std::setlocale(LC_ALL, "");
-    FontConfigAhead fonts;
+    // Qt takes the first thread that uses it for the main thread.
+    QThread::currentThread();
+    // Loading the font configuration (the system's XML files) is the largest single cost of
+    // the first window; it is done while the application connects to the display.
+    Ahead fonts([] { FcInit(); });
+    // The accessibility bridge connects to the session bus when the first control is made and
+    // waits for it (with no bus, for an attempt to start one); that is done meanwhile too.
+    Ahead sessionBus([] { QDBusConnection::sessionBus(); });
     ReadRosterEarly();
     QApplication app(argc, argv);
     // The title of the boxes. No display name: some platforms would add it to every caption.
@@ -100,6 +108,7 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(AppIcon());
 
     fonts.Join();
+    sessionBus.Join();
     Create(MainForm);
     if (!MainForm)
         return 1;
