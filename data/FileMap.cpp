@@ -82,7 +82,10 @@ std::shared_ptr<const FileMapping> FileMapping::Map(int fd, std::size_t size)
     if (size == 0)
         return {};
     InstallHandler();
-    void* address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    // Pages come in as the parse reaches them. Populating the whole mapping at once costs
+    // the same, but holds up the program's other threads' own mappings meanwhile (the
+    // start-up read runs beside the application's loading of its libraries).
+    void* address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     if (address == MAP_FAILED)
         return {};
     const int slot = TakeSlot(address, size);
