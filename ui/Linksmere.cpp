@@ -16,7 +16,6 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
-#include <QThread>
 
 #include <fontconfig/fontconfig.h>
 
@@ -89,16 +88,14 @@ int main(int argc, char** argv)
     // The application sets the user's locale as it starts; set here first, before any thread
     // reads it, the application's setting changes nothing under the threads' feet.
     std::setlocale(LC_ALL, "");
-    // Qt takes the first thread that uses it for the main thread.
-    QThread::currentThread();
     // Loading the font configuration (the system's XML files) is the largest single cost of
     // the first window; it is done while the application connects to the display.
     Ahead fonts([] { FcInit(); });
-    // The accessibility bridge connects to the session bus when the first control is made and
-    // waits for it (with no bus, for an attempt to start one); that is done meanwhile too.
-    Ahead sessionBus([] { QDBusConnection::sessionBus(); });
     ReadRosterEarly();
     QApplication app(argc, argv);
+    // The accessibility bridge connects to the session bus when the first control is made, and
+    // waits for it there; the connection is begun now, while the font list is read.
+    Ahead sessionBus([] { QDBusConnection::sessionBus(); });
     // The title of the boxes. No display name: some platforms would add it to every caption.
     QApplication::setApplicationName(QStringLiteral("Linksmere"));
     // The main window ends the program itself, even while a report preview is still open.
@@ -108,7 +105,6 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(AppIcon());
 
     fonts.Join();
-    sessionBus.Join();
     Create(MainForm);
     if (!MainForm)
         return 1;
