@@ -9,7 +9,11 @@ main window. Prints the medians and their ratio.
 With --bare BARE, a bare Qt window of the same size and caption (the benchmark build's
 linksmere_bare_window) is timed in the same turns, as the floor of any start-up.
 
-usage: startup-time.py [--bare BARE] BINARY PLAYERS.ini COURSES.ini [ROUNDS]
+With --session-bus, every start runs on a private session bus (dbus-run-session), as in a
+desktop session. Without one, Qt's accessibility bridge waits at the first control for
+libdbus's attempt to start a bus, which a desktop session never makes.
+
+usage: startup-time.py [--session-bus] [--bare BARE] BINARY PLAYERS.ini COURSES.ini [ROUNDS]
        (DISPLAY must be set)
 """
 import os
@@ -66,6 +70,10 @@ def start_once(binary, data, home, conn, root):
 
 def main():
     args = sys.argv[1:]
+    if args[:1] == ["--session-bus"]:
+        # Run again inside a bus of its own, which the starts inherit.
+        os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, __file__]
+                  + args[1:])
     bare = None
     if len(args) >= 2 and args[0] == "--bare":
         bare, args = args[1], args[2:]
