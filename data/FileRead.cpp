@@ -217,7 +217,7 @@ std::optional<FileRead> ReadOnce(const QByteArray& native, const KnownVersion* k
         named.st_ino != before.st_ino)
         return std::nullopt;
 
-    if (known && known->Bytes && bytes == *known->Bytes) {
+    if (known && known->Bytes && !known->BytesMapped && bytes == *known->Bytes) {
         result.Mapping.reset();
         result.What = FileRead::Result::Unchanged;
         return result;

@@ -42,6 +42,9 @@ struct KnownVersion
     // The stamp alone tells this version from any later one: it was this program's own
     // write, or it was read long enough after the file's last change.
     bool StampTells = false;
+    // Bytes is a mapping of the file: it shows a change made in place as well, so comparing
+    // it with the file tells nothing.
+    bool BytesMapped = false;
 };
 
 struct FileRead
@@ -65,7 +68,8 @@ struct FileRead
 // Reads the file whole. Only a regular file is opened, never blocking on anything else. The
 // file's identity and size are compared before and after the read, and the read is tried
 // again a few times when the file changed meanwhile. A known version whose stamp tells is
-// confirmed by one stat; otherwise an equal stamp is confirmed by comparing the content.
+// confirmed by one stat; otherwise an equal stamp is confirmed by comparing the content, and
+// a mapped version with an equal stamp is taken as changed.
 FileRead ReadWhole(const QString& path, const KnownVersion* known);
 
 } // namespace Linksmere::Data::Detail

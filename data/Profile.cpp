@@ -473,7 +473,10 @@ const ProfileFile::Cache& ProfileFile::Current() const
         read.What = Detail::FileRead::Result::Failed;
         read.Problem = Detail::Reason(linkError);
     } else {
-        const Detail::KnownVersion known{State->Stamp, &State->FileBytes, State->StampTells};
+        const bool mapped =
+            State->Mapping && State->FileBytes.constData() == State->Mapping->Bytes().constData();
+        const Detail::KnownVersion known{State->Stamp, &State->FileBytes, State->StampTells,
+                                         mapped};
         read = Detail::ReadWhole(*path, State->Exists ? &known : nullptr);
     }
     switch (read.What) {

@@ -492,23 +492,32 @@ private Q_SLOTS:
 
     // Another program may rewrite the file within one tick of the file system's clock, so
     // that not even the change time moves. A read soon after the file's last change therefore
-    // compares content; one long after it trusts the stamp and does not open the file.
+    // compares content; one long after it trusts the stamp and does not open the file. A file
+    // large enough to be mapped is rewritten with its lines moved, since the mapping itself
+    // shows the new bytes.
     void Freshness_data()
     {
         QTest::addColumn<long>("nanoseconds"); // of the stamp's times; 0 for a coarse file system
         QTest::addColumn<int>("readAfterMs");  // time from the last change to the first read
+        QTest::addColumn<bool>("mapped");
         QTest::addColumn<bool>("compared");
-        QTest::newRow("fine stamps, read at once") << 250000000L << 5 << true;
-        QTest::newRow("fine stamps, read a second later") << 250000000L << 1000 << false;
-        QTest::newRow("whole-second stamps, read a second later") << 0L << 1000 << true;
-        QTest::newRow("whole-second stamps, read later") << 0L << 3000 << false;
+        QTest::newRow("fine stamps, read at once") << 250000000L << 5 << false << true;
+        QTest::newRow("fine stamps, read a second later") << 250000000L << 1000 << false << false;
+        QTest::newRow("whole-second stamps, read a second later") << 0L << 1000 << false << true;
+        QTest::newRow("whole-second stamps, read later") << 0L << 3000 << false << false;
+        QTest::newRow("mapped, fine stamps, read at once") << 250000000L << 5 << true << true;
+        QTest::newRow("mapped, whole-second stamps, read a second later")
+            << 0L << 1000 << true << true;
     }
     void Freshness()
     {
         QFETCH(long, nanoseconds);
         QFETCH(int, readAfterMs);
+        QFETCH(bool, mapped);
         QFETCH(bool, compared);
-        WriteBytes("[A]\nK=1\n");
+        const QByteArray padding =
+            mapped ? "[Z]\nP=" + QByteArray(300 << 10, 'p') + "\n" : QByteArray();
+        WriteBytes("[A]\nK=1\nL=2\n" + padding);
         // Every stat reports the same times, as when two writes fall into one clock tick.
         const timespec changed{1700000000, nanoseconds};
         timespec now = changed;
@@ -527,10 +536,10 @@ private Q_SLOTS:
         {
             QFile f(FilePath); // in place: same inode, same size
             QVERIFY(f.open(QIODevice::ReadWrite));
-            f.write("[A]\nK=2\n");
+            f.write("[A]\nL=3\nK=4\n");
         }
         opens = 0;
-        QCOMPARE(ini.GetText("A", "K", ""), QString::fromLatin1(compared ? "2" : "1"));
+        QCOMPARE(ini.GetText("A", "K", ""), QString::fromLatin1(compared ? "4" : "1"));
         QCOMPARE(opens, compared ? 1 : 0);
     }
 
