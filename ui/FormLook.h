@@ -56,8 +56,31 @@ public:
         SetUpFixedForm(*this, objectName, caption, size, IsDialog);
     }
 
+    // Makes the window's controls, once. A window that makes them only when it is first
+    // shown (see MakeControls) needs this call from code that sets them before showing it.
+    void EnsureControls()
+    {
+        if (ControlsMade)
+            return;
+        ControlsMade = true;
+        MakeControls();
+    }
+
+    void setVisible(bool visible) override
+    {
+        // Before the window is shown: controls made while it shows would stay hidden.
+        if (visible)
+            EnsureControls();
+        Base::setVisible(visible);
+    }
+
 protected:
     static constexpr bool IsDialog = std::is_base_of_v<QDialog, Base>;
+
+    // Makes the controls of a window that waits for its first showing to make them: a
+    // dialog that many sessions never open then costs nothing while the program starts.
+    // Other windows make theirs in the constructor.
+    virtual void MakeControls() {}
 
     virtual void FormShow() {}
 
@@ -80,6 +103,9 @@ protected:
         }
         Base::keyPressEvent(event);
     }
+
+private:
+    bool ControlsMade = false;
 };
 
 // Gives every row of a list the same fixed height.

@@ -561,6 +561,7 @@ void TMainForm::NewRoundButtonClick()
 {
     Boxes::Guarded([&] {
         const Core::RoundTable::Defaults defaults = Rounds.NewestDefaults();
+        NewRoundForm->EnsureControls();
         NewRoundForm->ScoreSpinEdit->SetValue(defaults.Score);
         NewRoundForm->PreferredCourse = QString::fromStdString(defaults.Course);
         if (NewRoundForm->exec() != QDialog::Accepted)

@@ -47,6 +47,9 @@ QLineEdit* AddEdit(QWidget* parent, QLabel* label, const QRect& place)
 TNewCourseForm::TNewCourseForm(QWidget* parent)
     : TFixedForm(parent, QStringLiteral("NewCourseForm"), QStringLiteral("New Course"),
                  QSize(381, 162))
+{}
+
+void TNewCourseForm::MakeControls()
 {
     Label1 = MakeLabel(this, QStringLiteral("Course Name"), 25, 16);
     Label3 = MakeLabel(this, QStringLiteral("Course Rating"), 25, 45);

@@ -40,6 +40,7 @@ public:
     void OKButtonClick();
 
 private:
+    void MakeControls() override;
     void FormShow() override;
     void ValidateEntry();
     void ShowInvalidNumber();

@@ -122,6 +122,9 @@ private:
 TNewRoundForm::TNewRoundForm(QWidget* parent)
     : TFixedForm(parent, QStringLiteral("NewRoundForm"), QStringLiteral("New Round"),
                  QSize(347, 170))
+{}
+
+void TNewRoundForm::MakeControls()
 {
     Label2 = MakeLabel(this, QStringLiteral("Course"), 19, 22);
     Label1 = MakeLabel(this, QStringLiteral("Round Date"), 19, 50);

@@ -40,6 +40,7 @@ public:
     QPushButton* CancelButton = nullptr;
 
 private:
+    void MakeControls() override;
     void FormShow() override;
     void CourseListChange();
     void OKButtonClick();

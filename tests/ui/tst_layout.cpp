@@ -74,6 +74,8 @@ private Q_SLOTS:
     void ColumnChooser();
     void FixedFormSetUp_data();
     void FixedFormSetUp();
+    void FirstShowingShowsControls_data();
+    void FirstShowingShowsControls();
     void FormFace_data();
     void FormFace();
 
@@ -351,6 +353,35 @@ void TestLayout::FixedFormSetUp()
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
     QCOMPARE(flags.testFlag(Qt::WindowMinimizeButtonHint), !dialog);
+}
+
+void TestLayout::FirstShowingShowsControls_data()
+{
+    QTest::addColumn<FormMaker>("make");
+    QTest::addColumn<QStringList>("controls");
+
+    const QStringList newCourse{"Label1",   "Label2",     "Label3",    "Label4",   "Label5",
+                                "NameEdit", "RatingEdit", "SlopeEdit", "OKButton", "CancelButton"};
+    const QStringList newRound{"Label1",    "Label2",        "Label3",   "CourseList",
+                               "RoundDate", "ScoreSpinEdit", "OKButton", "CancelButton"};
+    QTest::newRow("new course") << FormMaker([] { return new TNewCourseForm; }) << newCourse;
+    QTest::newRow("new round") << FormMaker([] { return new TNewRoundForm; }) << newRound;
+}
+
+// These dialogs make their controls when first shown; the controls must show with them.
+void TestLayout::FirstShowingShowsControls()
+{
+    QFETCH(FormMaker, make);
+    QFETCH(QStringList, controls);
+
+    const std::unique_ptr<QWidget> form(make());
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    for (const QString& name : controls) {
+        const auto* control = form->findChild<QWidget*>(name);
+        QVERIFY2(control, qPrintable(name));
+        QVERIFY2(control->isVisible(), qPrintable(name));
+    }
 }
 
 void TestLayout::FormFace_data()

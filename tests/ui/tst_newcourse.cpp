@@ -58,6 +58,8 @@ void TestNewCourse::init()
     MainForm = new TMainForm;
     CourseForm = new TCourseForm;
     NewCourseForm = new TNewCourseForm;
+    // Most cases type into the fields without showing the dialog.
+    NewCourseForm->EnsureControls();
 }
 
 void TestNewCourse::cleanup()
