@@ -11,8 +11,10 @@
 #include "data/Profile.h"
 #include "report/Report.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDBusConnection>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -93,8 +95,8 @@ int main(int argc, char** argv)
     Ahead fonts([] { FcInit(); });
     ReadRosterEarly();
     QApplication app(argc, argv);
-    // The accessibility bridge connects to the session bus when the first control is made, and
-    // waits for it there; the connection is begun now, while the font list is read.
+    // The accessibility bridge connects to the session bus when it starts, and waits for it
+    // there; the connection is begun now, while the application is set up.
     Ahead sessionBus([] { QDBusConnection::sessionBus(); });
     // The title of the boxes. No display name: some platforms would add it to every caption.
     QApplication::setApplicationName(QStringLiteral("Linksmere"));
@@ -105,6 +107,11 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(AppIcon());
 
     fonts.Join();
+    // The windows' first text needs Qt's list of the installed faces (its font database is
+    // thread-safe); it is read on a thread while this one starts the accessibility bridge,
+    // which the first control would otherwise start.
+    Ahead fontList([] { QFontDatabase::families(); });
+    QAccessible::isActive();
     Create(MainForm);
     if (!MainForm)
         return 1;
