@@ -44,20 +44,15 @@ void SetUpFixedForm(QWidget& form, const QString& objectName, const QString& cap
 // Gives each control the object name of the field that holds it.
 void NameControls(std::initializer_list<std::pair<QObject*, const char*>> controls);
 
-// A fixed-size window (Base is QWidget or QDialog), set up as SetUpFixedForm does. Each
-// showing, but not a restore from minimized, centres it on its screen and then runs FormShow.
-// A dialog does not close on Escape: only its buttons and the close box close it.
-template <typename Base> class TFixedForm : public Base
+// A window (Base is QWidget or QDialog) that may make its controls only when it is first
+// shown: a dialog that many sessions never open then costs nothing while the program starts.
+template <typename Base> class TLazyForm : public Base
 {
 public:
-    TFixedForm(QWidget* parent, const QString& objectName, const QString& caption, QSize size)
-        : Base(parent)
-    {
-        SetUpFixedForm(*this, objectName, caption, size, IsDialog);
-    }
+    using Base::Base;
 
-    // Makes the window's controls, once. A window that makes them only when it is first
-    // shown (see MakeControls) needs this call from code that sets them before showing it.
+    // Makes the window's controls, once. A window that makes them in MakeControls needs this
+    // call from code that sets them before it first shows the window.
     void EnsureControls()
     {
         if (ControlsMade)
@@ -75,12 +70,28 @@ public:
     }
 
 protected:
-    static constexpr bool IsDialog = std::is_base_of_v<QDialog, Base>;
-
-    // Makes the controls of a window that waits for its first showing to make them: a
-    // dialog that many sessions never open then costs nothing while the program starts.
-    // Other windows make theirs in the constructor.
+    // Overridden by a window that makes its controls at its first showing; other windows make
+    // theirs in the constructor.
     virtual void MakeControls() {}
+
+private:
+    bool ControlsMade = false;
+};
+
+// A fixed-size window (Base is QWidget or QDialog), set up as SetUpFixedForm does. Each
+// showing, but not a restore from minimized, centres it on its screen and then runs FormShow.
+// A dialog does not close on Escape: only its buttons and the close box close it.
+template <typename Base> class TFixedForm : public TLazyForm<Base>
+{
+public:
+    TFixedForm(QWidget* parent, const QString& objectName, const QString& caption, QSize size)
+        : TLazyForm<Base>(parent)
+    {
+        SetUpFixedForm(*this, objectName, caption, size, IsDialog);
+    }
+
+protected:
+    static constexpr bool IsDialog = std::is_base_of_v<QDialog, Base>;
 
     virtual void FormShow() {}
 
@@ -103,9 +114,6 @@ protected:
         }
         Base::keyPressEvent(event);
     }
-
-private:
-    bool ControlsMade = false;
 };
 
 // Gives every row of a list the same fixed height.

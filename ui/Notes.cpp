@@ -5,7 +5,6 @@
 #include <QPlainTextEdit>
 #include <QShowEvent>
 #include <QTextCursor>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace Linksmere {
@@ -104,13 +103,17 @@ const char* const Lines[] = {
 
 } // namespace
 
-TNotesForm::TNotesForm(QWidget* parent) : QDialog(parent), Memo(new QPlainTextEdit(this))
+TNotesForm::TNotesForm(QWidget* parent) : TLazyForm<QDialog>(parent)
 {
     setObjectName(QStringLiteral("NotesForm"));
     setWindowTitle(QStringLiteral("USGA Handicap Notes"));
-    NameControls({{Memo, "Memo"}});
     resize(OuterWidth, OuterHeight);
+}
 
+void TNotesForm::MakeControls()
+{
+    Memo = new QPlainTextEdit(this);
+    NameControls({{Memo, "Memo"}});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Memo);
@@ -124,6 +127,13 @@ TNotesForm::TNotesForm(QWidget* parent) : QDialog(parent), Memo(new QPlainTextEd
     Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo->setTabChangesFocus(false);
     Memo->setAccessibleName(windowTitle());
+
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPointSize(10);
+    Memo->setFont(font);
+    Memo->setPlainText(NotesLines().join(QLatin1Char('\n')));
+    Memo->moveCursor(QTextCursor::Start);
 }
 
 TNotesForm::~TNotesForm() = default;
@@ -138,16 +148,6 @@ QStringList TNotesForm::NotesLines()
 
 void TNotesForm::showEvent(QShowEvent* event)
 {
-    // The font and the text are set up when the notes are first read, not at start-up: a
-    // font's first use loads its face.
-    if (Memo->document()->isEmpty()) {
-        QFont font(QStringLiteral("Courier New"));
-        font.setStyleHint(QFont::TypeWriter);
-        font.setPointSize(10);
-        Memo->setFont(font);
-        Memo->setPlainText(NotesLines().join(QLatin1Char('\n')));
-        Memo->moveCursor(QTextCursor::Start);
-    }
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;

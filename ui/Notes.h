@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FormLook.h"
+
 #include <QDialog>
 #include <QSize>
 #include <QStringList>
@@ -9,7 +11,7 @@ class QPlainTextEdit;
 namespace Linksmere {
 
 // The read-only notes on keeping the data and on the handicap formula.
-class TNotesForm : public QDialog
+class TNotesForm : public TLazyForm<QDialog>
 {
     Q_OBJECT
 
@@ -23,6 +25,7 @@ public:
     static QStringList NotesLines();
 
 protected:
+    void MakeControls() override;
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
 

@@ -3,6 +3,7 @@
 #include "data/Seams.h"
 #include "ui/FormLook.h"
 #include "ui/NewCourse.h"
+#include "ui/Notes.h"
 #include "ui/StringGrid.h"
 
 #include <QApplication>
@@ -366,6 +367,7 @@ void TestLayout::FirstShowingShowsControls_data()
                                "RoundDate", "ScoreSpinEdit", "OKButton", "CancelButton"};
     QTest::newRow("new course") << FormMaker([] { return new TNewCourseForm; }) << newCourse;
     QTest::newRow("new round") << FormMaker([] { return new TNewRoundForm; }) << newRound;
+    QTest::newRow("notes") << FormMaker([] { return new TNotesForm; }) << QStringList{"Memo"};
 }
 
 // These dialogs make their controls when first shown; the controls must show with them.
