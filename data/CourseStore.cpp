@@ -2,6 +2,7 @@
 
 #include "NameOrder.h"
 #include "Profile.h"
+#include "core/Numbers.h"
 
 #include <QCollator>
 
@@ -50,13 +51,17 @@ QStringList ReadCourseNames(const ProfileFile& courses)
 
 void LoadCourseList(const ProfileFile& courses, CourseList& list)
 {
-    const ProfileFile::Snapshot snapshot(courses);
+    // As GetNumber reads them: 0 where a figure is absent or not an integer.
+    const auto number = [](const QString& text) {
+        return Core::ParseInteger(text.toStdString()).value_or(0);
+    };
+    std::vector<ProfileFile::SectionTexts> records =
+        courses.ReadSections({QStringLiteral("Slope"), QStringLiteral("Rating")}, QString());
+    SortByName(records,
+               [](const ProfileFile::SectionTexts& r) -> const QString& { return r.Name; });
     list.Clear();
-    for (const QString& name : ReadCourseNames(courses)) {
-        const int slope = courses.GetNumber(name, QStringLiteral("Slope"), 0);
-        const int rating = courses.GetNumber(name, QStringLiteral("Rating"), 0);
-        list.Append(CourseEntry{name, CourseEntry::Pack(rating, slope)});
-    }
+    for (const ProfileFile::SectionTexts& r : records)
+        list.Append(CourseEntry{r.Name, CourseEntry::Pack(number(r.Texts[1]), number(r.Texts[0]))});
 }
 
 void WriteCourse(ProfileFile& courses, const QString& name, int slope, int ratingTenths)

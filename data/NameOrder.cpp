@@ -2,8 +2,6 @@
 
 #include <QLocale>
 
-#include <algorithm>
-
 namespace Linksmere::Data {
 
 // The user's locale order, letter case ignored.
@@ -24,16 +22,7 @@ int CompareNames(const QString& a, const QString& b)
 
 void SortNames(QStringList& names)
 {
-    // Making the collator loads the locale's collation data: not for a list with no order.
-    if (names.size() < 2)
-        return;
-    const QCollator& collator = NameCollator();
-    const auto before = [&](const QString& a, const QString& b) {
-        return collator.compare(a, b) < 0;
-    };
-    // Files usually hold their names in order already: one look along them settles that.
-    if (!std::is_sorted(names.cbegin(), names.cend(), before))
-        std::stable_sort(names.begin(), names.end(), before);
+    SortByName(names, [](const QString& name) -> const QString& { return name; });
 }
 
 bool SameName(const QString& a, const QString& b)

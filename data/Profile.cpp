@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <optional>
 #include <cstring>
 
 namespace Linksmere::Data {
@@ -272,9 +273,34 @@ struct ProfileFile::Cache
     const std::vector<Entry>& EntriesOf(std::size_t s) const;
     bool KeyIs(std::size_t s, const Entry& e, const FoldedKey& key) const
     {
+        if (e.KeyHash != key.Hash)
+            return false;
         const qsizetype base = Sections[s].Start;
-        return e.KeyHash == key.Hash &&
-               Decode(Span{base + e.Key.Begin, base + e.Key.End}).toCaseFolded() == key.Text;
+        const Span span{base + e.Key.Begin, base + e.Key.End};
+        if (const std::optional<bool> same = AsciiKeyIs(span, key.Text))
+            return *same;
+        return Decode(span).toCaseFolded() == key.Text;
+    }
+    // An ASCII key (all the program writes) compared byte by byte as folded, without
+    // decoding it; nothing for any other key, which takes the full comparison.
+    std::optional<bool> AsciiKeyIs(Span span, const QString& folded) const
+    {
+        if (FileEncoding == Encoding::Utf16LeBom || FileEncoding == Encoding::Utf16BeBom)
+            return std::nullopt;
+        const char* data = WorkingBytes.constData();
+        if (!std::all_of(data + span.Begin, data + span.End,
+                         [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            return std::nullopt;
+        if (folded.size() != span.End - span.Begin)
+            return false;
+        for (qsizetype i = 0; i < folded.size(); ++i) {
+            char c = data[span.Begin + i];
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c + 32);
+            if (folded.at(i).unicode() != static_cast<char16_t>(c))
+                return false;
+        }
+        return true;
     }
     // The first entry of the key in the section, or nothing.
     const Entry* FindEntry(std::size_t s, const FoldedKey& key) const
@@ -564,6 +590,40 @@ QString ProfileFile::GetText(const QString& section, const QString& key,
         return defaultText;
     const qsizetype base = parsed.Sections[index].Start;
     return parsed.Decode(Span{base + e->Value.Begin, base + e->Value.End});
+}
+
+std::vector<ProfileFile::SectionTexts> ProfileFile::ReadSections(const QStringList& keys,
+                                                                 const QString& defaultText) const
+{
+    const Cache& parsed = Current();
+    std::vector<Cache::FoldedKey> folded;
+    folded.reserve(static_cast<std::size_t>(keys.size()));
+    for (const QString& key : keys)
+        folded.emplace_back(key);
+    std::vector<SectionTexts> records;
+    records.reserve(parsed.Sections.size());
+    for (const Cache::Section& section : parsed.Sections) {
+        SectionTexts record{section.Name, {}};
+        record.Texts.reserve(keys.size());
+        // A later section of the same name reads as the first one, as GetText reads it. Names
+        // come trimmed from their headers, so their folded form is Fold's.
+        const QString& name = section.Name;
+        const bool trimmed =
+            name.isEmpty() || (!IsBlank(name.front().unicode()) && !IsBlank(name.back().unicode()));
+        const int first = parsed.Find(trimmed ? section.FoldedName() : Fold(name));
+        for (const Cache::FoldedKey& key : folded) {
+            const Cache::Entry* e =
+                first < 0 ? nullptr : parsed.FindEntry(static_cast<std::size_t>(first), key);
+            if (!e) {
+                record.Texts.append(defaultText);
+                continue;
+            }
+            const qsizetype base = parsed.Sections[static_cast<std::size_t>(first)].Start;
+            record.Texts.append(parsed.Decode(Span{base + e->Value.Begin, base + e->Value.End}));
+        }
+        records.push_back(std::move(record));
+    }
+    return records;
 }
 
 int ProfileFile::GetNumber(const QString& section, const QString& key, int defaultValue) const

@@ -73,6 +73,17 @@ public:
     // The value read by the integer rule; the default when absent, empty or not an integer.
     int GetNumber(const QString& section, const QString& key, int defaultValue) const;
 
+    // Every section in file order, duplicates included, with the texts that GetText gives
+    // for its name and each of the keys (defaultText where the key is absent): one look at
+    // the file and one folding of each key for a whole list of records.
+    struct SectionTexts
+    {
+        QString Name;
+        QStringList Texts; // one for each key, in the keys' order
+    };
+    std::vector<SectionTexts> ReadSections(const QStringList& keys,
+                                           const QString& defaultText) const;
+
     void PutText(const QString& section, const QString& key, const QString& value);
     void PutNumber(const QString& section, const QString& key, int value);
     void RemoveKey(const QString& section, const QString& key);

@@ -213,6 +213,8 @@ private Q_SLOTS:
             << "K" << QString(5000, u'x');
         QTest::newRow("missing section") << QByteArray("[A]\nK=1\n") << "B"
                                          << "K" << none;
+        QTest::newRow("non-ASCII key matches without regard to case")
+            << QByteArray("[A]\nSt\xc3\xa4rke=5\n") << "A" << QString::fromUtf8("STÄRKE") << "5";
     }
     void GetTextRule()
     {
@@ -223,6 +225,28 @@ private Q_SLOTS:
         WriteBytes(file);
         const ProfileFile ini(FilePath);
         QCOMPARE(ini.GetText(section, key, QStringLiteral("<default>")), expected);
+    }
+
+    // A list of records read in one pass reads each section as GetText reads its name.
+    void ReadSectionsRule_data() { GetTextRule_data(); }
+    void ReadSectionsRule()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, key);
+        WriteBytes(file);
+        const ProfileFile ini(FilePath);
+        const QString none = QStringLiteral("<default>");
+        const QStringList keys{key, QStringLiteral("X")};
+        const std::vector<ProfileFile::SectionTexts> records = ini.ReadSections(keys, none);
+        const QStringList names = ini.ListSections();
+        QCOMPARE(static_cast<qsizetype>(records.size()), names.size());
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const ProfileFile::SectionTexts& record = records[static_cast<std::size_t>(i)];
+            QCOMPARE(record.Name, names[i]);
+            QCOMPARE(record.Texts.size(), keys.size());
+            for (qsizetype k = 0; k < keys.size(); ++k)
+                QCOMPARE(record.Texts[k], ini.GetText(names[i], keys[k], none));
+        }
     }
 
     void GetNumberRule_data()
