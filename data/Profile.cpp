@@ -13,8 +13,8 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <optional>
 #include <cstring>
+#include <optional>
 
 namespace Linksmere::Data {
 
