@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <chrono>
 
 #include <cerrno>
 #include <cstring>
@@ -71,22 +72,33 @@ timespec Now()
     return now;
 }
 
-long double Seconds(const timespec& t)
+std::chrono::nanoseconds SinceEpoch(const timespec& t)
 {
-    return static_cast<long double>(t.tv_sec) + static_cast<long double>(t.tv_nsec) / 1e9L;
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
 }
 
-// Whether a read that started at readStart can tell this version from any later one by its
-// stamp alone: a later write gets a later time once the file system's timestamp precision
-// has passed since the last change. A file system that keeps whole seconds (FAT keeps two)
-// is given two seconds; one that keeps finer times takes them from the kernel's clock tick,
-// which a fiftieth of a second covers (a tick is 10 ms at the slowest, 100 Hz).
-bool StampTells(const FileStamp& stamp, const timespec& readStart)
+} // namespace
+
+// A later write gets a later time once the file system's timestamp precision has passed
+// since the last change. A file system that keeps whole seconds (FAT keeps two) is given two
+// seconds; one that keeps finer times takes them from the kernel's clock tick, which a
+// fiftieth of a second covers (a tick is 10 ms at the slowest, 100 Hz).
+std::chrono::nanoseconds StampTellsFrom(const FileStamp& stamp)
 {
     const bool coarse = stamp.Modified.tv_nsec == 0 && stamp.Changed.tv_nsec == 0;
-    const long double precision = coarse ? 2.0L : 0.02L;
-    const long double lastChange = std::max(Seconds(stamp.Modified), Seconds(stamp.Changed));
-    return Seconds(readStart) - lastChange > precision;
+    const std::chrono::nanoseconds precision =
+        coarse ? std::chrono::nanoseconds(std::chrono::seconds(2))
+               : std::chrono::nanoseconds(std::chrono::milliseconds(20));
+    return std::max(SinceEpoch(stamp.Modified), SinceEpoch(stamp.Changed)) + precision;
+}
+
+namespace {
+
+// Whether a read that started at readStart can tell this version from any later one by its
+// stamp alone.
+bool StampTells(const FileStamp& stamp, const timespec& readStart)
+{
+    return SinceEpoch(readStart) > StampTellsFrom(stamp);
 }
 
 bool SameTime(const timespec& a, const timespec& b)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -26,6 +27,10 @@ struct FileStamp
     static FileStamp Of(const struct stat& st);
     bool operator==(const FileStamp& o) const;
 };
+
+// The moment (since the epoch, as the file's times) from which a read can tell this version
+// from any later one by its stamp alone.
+std::chrono::nanoseconds StampTellsFrom(const FileStamp& stamp);
 
 // stat() and fstat(), through the testing seam when it is set.
 int StatPath(const char* path, struct stat& st);

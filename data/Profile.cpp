@@ -562,6 +562,15 @@ QString ProfileFile::ReadProblem() const
     return QStringLiteral("Unable to read %1: %2").arg(GivenName, parsed.ReadProblem);
 }
 
+std::optional<std::chrono::system_clock::time_point> ProfileFile::StampTellsFrom() const
+{
+    if (!State->Exists || State->StampTells)
+        return std::nullopt;
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            Detail::StampTellsFrom(State->Stamp)));
+}
+
 QStringList ProfileFile::ListSections() const
 {
     const Cache& parsed = Current();

@@ -4,8 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -65,6 +67,11 @@ public:
     // Reads give defaults when the file exists but cannot be read whole; this says so
     // ("Unable to read <file>: <reason>") after such a read, and is empty otherwise.
     QString ReadProblem() const;
+
+    // While the version held was read too soon after the file's last change for its stamp to
+    // tell it from a later one, the moment from which it can; until then the next read reads
+    // the file again (or compares it). Empty once the stamp tells, or when nothing is held.
+    std::optional<std::chrono::system_clock::time_point> StampTellsFrom() const;
 
     // Every section header in file order, duplicates included.
     QStringList ListSections() const;

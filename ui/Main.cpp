@@ -31,6 +31,9 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -86,35 +89,16 @@ QStringList SortedPlayerNames(const Data::ProfileFile& players)
     return names;
 }
 
-std::future<Roster> ReadRoster(const QString& path)
-{
-    const auto read = [path] {
-        auto file = std::make_unique<Data::ProfileFile>(path);
-        QStringList names = SortedPlayerNames(*file);
-        return Roster{std::move(file), std::move(names)};
-    };
-    // A small roster (or none) is read in far less time than a thread takes to start: it is
-    // read when the list is filled.
-    constexpr qint64 LargeRoster = qint64{1} << 20;
-    if (QFileInfo(path).size() >= LargeRoster) {
-        try {
-            return std::async(std::launch::async, read);
-        } catch (const std::system_error&) {
-        }
-    }
-    return std::async(std::launch::deferred, read);
-}
-
 // The read begun before the main window was made, and the file it reads.
 QString EarlyRosterPath;
-std::future<Roster> EarlyRoster;
+RosterRead EarlyRoster;
 
-std::future<Roster> TakeRosterRead(const QString& path)
+RosterRead TakeRosterRead(const QString& path)
 {
-    std::future<Roster> early = std::move(EarlyRoster);
-    if (early.valid() && EarlyRosterPath == path)
+    RosterRead early = std::move(EarlyRoster);
+    if (early.Valid() && EarlyRosterPath == path)
         return early;
-    return ReadRoster(path);
+    return RosterRead(path);
 }
 
 std::string DecimalSeparator()
@@ -123,6 +107,75 @@ std::string DecimalSeparator()
 }
 
 } // namespace
+
+struct RosterRead::Waiting
+{
+    std::mutex Mutex;
+    std::condition_variable Wake;
+    bool Wanted = false;
+};
+
+RosterRead::RosterRead(const QString& path) : Wait(std::make_shared<Waiting>())
+{
+    const auto read = [path, wait = Wait](bool onThread) {
+        auto file = std::make_unique<Data::ProfileFile>(path);
+        QStringList names = SortedPlayerNames(*file);
+        if (const auto tellsFrom = file->StampTellsFrom(); tellsFrom && onThread) {
+            std::unique_lock lock(wait->Mutex);
+            wait->Wake.wait_until(lock, *tellsFrom, [&] { return wait->Wanted; });
+            lock.unlock();
+            // Wanted after that moment, the file is read again here all the same: the window
+            // would otherwise read it again itself.
+            if (std::chrono::system_clock::now() >= *tellsFrom)
+                names = SortedPlayerNames(*file);
+        }
+        return Roster{std::move(file), std::move(names)};
+    };
+    // A small roster (or none) is read in far less time than a thread takes to start: it is
+    // read when the roster is taken.
+    constexpr qint64 LargeRoster = qint64{1} << 20;
+    if (QFileInfo(path).size() >= LargeRoster) {
+        try {
+            Result = std::async(std::launch::async, read, true);
+            return;
+        } catch (const std::system_error&) {
+        }
+    }
+    Result = std::async(std::launch::deferred, read, false);
+}
+
+RosterRead::~RosterRead()
+{
+    // The thread is joined when its result goes; it must not wait for the file first.
+    StopWaiting();
+}
+
+RosterRead& RosterRead::operator=(RosterRead&& other) noexcept
+{
+    if (this != &other) {
+        StopWaiting();
+        Wait = std::move(other.Wait);
+        Result = std::move(other.Result);
+    }
+    return *this;
+}
+
+void RosterRead::StopWaiting()
+{
+    if (!Wait)
+        return;
+    {
+        const std::lock_guard lock(Wait->Mutex);
+        Wait->Wanted = true;
+    }
+    Wait->Wake.notify_all();
+}
+
+Roster RosterRead::Take()
+{
+    StopWaiting();
+    return Result.get();
+}
 
 QString DataDirectory()
 {
@@ -143,7 +196,7 @@ void ReadRosterEarly()
     if (executable.isEmpty())
         return;
     EarlyRosterPath = QFileInfo(executable).path() + QStringLiteral("/Players.ini");
-    EarlyRoster = ReadRoster(EarlyRosterPath);
+    EarlyRoster = RosterRead(EarlyRosterPath);
 }
 
 TMainForm::TMainForm(QWidget* parent)
@@ -285,7 +338,7 @@ void TMainForm::FormCreate()
     const QString directory = DataDirectory();
     PlayersPath = directory + QStringLiteral("/Players.ini");
     CoursesPath = directory + QStringLiteral("/Courses.ini");
-    Roster roster = RosterAhead.get();
+    Roster roster = RosterAhead.Take();
     PlayersIni = std::move(roster.File);
     SettingsIni = std::make_unique<Data::ProfileFile>(QStringLiteral("Linksmere.ini"));
 

@@ -37,6 +37,32 @@ struct Roster
     QStringList SortedNames;
 };
 
+// Players.ini read, and its names sorted, on a thread of its own when the file is large, and
+// otherwise when the roster is taken. When the file changed just before that read, its stamp
+// cannot yet tell that version from a later one, so the next read would read the whole file
+// again: the thread waits for the moment its stamp can, and reads it again then, unless the
+// roster is taken first.
+class RosterRead
+{
+public:
+    RosterRead() = default;
+    explicit RosterRead(const QString& path);
+    ~RosterRead();
+    RosterRead(RosterRead&& other) noexcept = default;
+    RosterRead& operator=(RosterRead&& other) noexcept;
+
+    bool Valid() const { return Result.valid(); }
+    // The roster; a thread that is still waiting to read the file again stops waiting.
+    Roster Take();
+
+private:
+    struct Waiting;
+    void StopWaiting();
+
+    std::shared_ptr<Waiting> Wait;
+    std::future<Roster> Result;
+};
+
 // Starts reading the executable's Players.ini on a thread of its own before the application
 // connects to the display; the main window takes that read when it is of the file it shows.
 void ReadRosterEarly();
@@ -127,7 +153,7 @@ private:
     void ExitButtonClick();
 
     // Players.ini read and its names sorted while the controls are made.
-    std::future<Roster> RosterAhead;
+    RosterRead RosterAhead;
 
     // CurrentPlayer alone cannot tell "nobody shown" from a player whose name is empty.
     bool PlayerShown = false;
