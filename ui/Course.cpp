@@ -154,6 +154,11 @@ TCourseForm::TCourseForm(QWidget* parent)
     : TFixedForm(parent, QStringLiteral("CourseForm"), QStringLiteral("Golf Courses"),
                  QSize(421, 311))
 {
+    Boxes::Guarded([&] { FormCreate(); });
+}
+
+void TCourseForm::MakeControls()
+{
     CourseGrid = new CourseGridTable(this);
     CourseGrid->setGeometry(16, 16, 389, 209);
     CourseGrid->setAccessibleName(QStringLiteral("Courses"));
@@ -190,8 +195,7 @@ TCourseForm::TCourseForm(QWidget* parent)
     CourseGrid->viewport()->installEventFilter(this);
     connect(CourseGrid->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
             &TCourseForm::CourseGridDblClick);
-
-    Boxes::Guarded([&] { FormCreate(); });
+    ApplyColumnWidths(*CourseGrid, StoredWidths);
 }
 
 TCourseForm::~TCourseForm()
@@ -208,9 +212,9 @@ TCourseForm::~TCourseForm()
 void TCourseForm::FormCreate()
 {
     CoursesIni = std::make_unique<Data::ProfileFile>(MainForm->CoursesPath);
+    // The grid that shows them is made when the dialog is first shown.
     if (MainForm->SettingsIni)
-        ApplyColumnWidths(*CourseGrid,
-                          Data::ReadColumnWidths(*MainForm->SettingsIni, Data::CourseGridLayout()));
+        StoredWidths = Data::ReadColumnWidths(*MainForm->SettingsIni, Data::CourseGridLayout());
     LoadCourses();
     // An existing file that cannot be read would otherwise show as an empty course list.
     if (const QString problem = CoursesIni->ReadProblem(); !problem.isEmpty())
@@ -220,9 +224,13 @@ void TCourseForm::FormCreate()
 void TCourseForm::FormDestroy()
 {
     // The main window is destroyed after this one, so its settings file is still open.
-    if (MainForm && MainForm->SettingsIni)
+    if (MainForm && MainForm->SettingsIni) {
+        // A dialog never shown saves what its grid would have shown: the grid decides how a
+        // stored width reads back.
+        EnsureControls();
         Data::WriteColumnWidths(*MainForm->SettingsIni, Data::CourseGridLayout(),
                                 ColumnWidths(*CourseGrid));
+    }
 }
 
 void TCourseForm::LoadCourses()

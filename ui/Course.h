@@ -2,12 +2,14 @@
 
 #include "FormLook.h"
 #include "data/CourseStore.h"
+#include "data/LayoutSettings.h"
 
 #include <QDialog>
 #include <QString>
 #include <QTableWidget>
 
 #include <memory>
+#include <vector>
 
 class QPushButton;
 
@@ -83,10 +85,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void MakeControls() override;
     void FormCreate();
     void FormDestroy();
     void FillGrid();
 
+    // Linksmere.ini's widths for the grid, read with the course list.
+    std::vector<Data::ColumnWidth> StoredWidths;
     bool GridFilled = false;
 };
 

@@ -18,6 +18,7 @@ const QString DeleteQuestion = QStringLiteral(
 
 CourseGridTable& Grid()
 {
+    CourseForm->EnsureControls();
     return *CourseForm->CourseGrid;
 }
 

@@ -95,6 +95,7 @@ void TestLayout::Open()
 {
     MainForm = new TMainForm;
     CourseForm = new TCourseForm;
+    CourseForm->EnsureControls();
 }
 
 void TestLayout::DefaultsWithoutSettingsFile()
@@ -133,6 +134,9 @@ void TestLayout::StoredWidths_data()
         << QStringList{"Name=200", "Rating=50", "Slope=70"};
     QTest::newRow("zero hides its column") << QByteArray("Rating=0\n") << QList<int>{242, 0, 64}
                                            << QStringList{"Rating=0", "Name=242", "Slope=64"};
+    QTest::newRow("a negative width hides its column")
+        << QByteArray("Slope=-5\n") << QList<int>{242, 64, 0}
+        << QStringList{"Slope=0", "Name=242", "Rating=64"};
     QTest::newRow("zero hides the name column") << QByteArray("Name=0\n") << QList<int>{0, 64, 64}
                                                 << QStringList{"Name=0", "Slope=64", "Rating=64"};
     QTest::newRow("non-numbers fall back to the defaults")
@@ -149,9 +153,17 @@ void TestLayout::StoredWidths()
     QFETCH(QList<int>, widths);
     QFETCH(QStringList, saved);
 
+    // Never shown, the dialog saves at exit what its grid would have shown.
     QVERIFY(WriteAll(F.SettingsPath(), "[CourseColumn]\n" + section));
-    Open();
+    MainForm = new TMainForm;
+    CourseForm = new TCourseForm;
+    delete CourseForm;
+    CourseForm = nullptr;
+    QCOMPARE(SectionLines(QStringLiteral("CourseColumn")), saved);
 
+    QVERIFY(WriteAll(F.SettingsPath(), "[CourseColumn]\n" + section));
+    CourseForm = new TCourseForm;
+    CourseForm->EnsureControls();
     QCOMPARE(CourseWidths(), widths);
     for (int column = 0; column < 3; ++column)
         QCOMPARE(CourseForm->CourseGrid->isColumnHidden(column), widths[column] == 0);
@@ -368,6 +380,10 @@ void TestLayout::FirstShowingShowsControls_data()
     QTest::newRow("new course") << FormMaker([] { return new TNewCourseForm; }) << newCourse;
     QTest::newRow("new round") << FormMaker([] { return new TNewRoundForm; }) << newRound;
     QTest::newRow("notes") << FormMaker([] { return new TNotesForm; }) << QStringList{"Memo"};
+    QTest::newRow("courses") << FormMaker([] {
+        MainForm = new TMainForm;
+        return new TCourseForm;
+    }) << QStringList{"CourseGrid", "NewButton", "DeleteButton", "OKButton"};
 }
 
 // These dialogs make their controls when first shown; the controls must show with them.
