@@ -60,9 +60,29 @@ QStringView TrimBlanks(QStringView text)
     return text.sliced(begin, end - begin);
 }
 
+// The name with its letter case folded. Most names are ASCII, whose folding only lowers the
+// capitals; Qt's full folding costs far more.
+QString FoldCase(const QString& name)
+{
+    bool capitals = false;
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x80)
+            return name.toCaseFolded();
+        capitals = capitals || (c >= u'A' && c <= u'Z');
+    }
+    if (!capitals)
+        return name;
+    QString folded = name;
+    for (QChar& c : folded) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    }
+    return folded;
+}
+
 QString Fold(QStringView name)
 {
-    return TrimBlanks(name).toString().toCaseFolded();
+    return FoldCase(TrimBlanks(name).toString());
 }
 
 // FNV-1a over UTF-16 units, ASCII letters folded on the way.
@@ -220,7 +240,7 @@ struct ProfileFile::Cache
         const QString& FoldedName() const
         {
             if (Folded.isNull())
-                Folded = Name.toCaseFolded();
+                Folded = FoldCase(Name);
             return Folded;
         }
         // Parsed on first use, dropped when the section's text changes; shared between
@@ -279,7 +299,7 @@ struct ProfileFile::Cache
         const Span span{base + e.Key.Begin, base + e.Key.End};
         if (const std::optional<bool> same = AsciiKeyIs(span, key.Text))
             return *same;
-        return Decode(span).toCaseFolded() == key.Text;
+        return FoldCase(Decode(span)) == key.Text;
     }
     // An ASCII key (all the program writes) compared byte by byte as folded, without
     // decoding it; nothing for any other key, which takes the full comparison.
