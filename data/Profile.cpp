@@ -582,13 +582,31 @@ QString ProfileFile::ReadProblem() const
     return QStringLiteral("Unable to read %1: %2").arg(GivenName, parsed.ReadProblem);
 }
 
+namespace {
+
+std::chrono::system_clock::time_point ClockTime(std::chrono::nanoseconds sinceEpoch)
+{
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(sinceEpoch));
+}
+
+} // namespace
+
 std::optional<std::chrono::system_clock::time_point> ProfileFile::StampTellsFrom() const
 {
     if (!State->Exists || State->StampTells)
         return std::nullopt;
-    return std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(
-            Detail::StampTellsFrom(State->Stamp)));
+    return ClockTime(Detail::StampTellsFrom(State->Stamp));
+}
+
+std::optional<std::chrono::system_clock::time_point>
+ProfileFile::StampTellsFrom(const QString& fileName)
+{
+    struct stat st = {};
+    if (Detail::StatPath(QFile::encodeName(ResolveName(fileName)).constData(), st) != 0 ||
+        !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return ClockTime(Detail::StampTellsFrom(Detail::FileStamp::Of(st)));
 }
 
 QStringList ProfileFile::ListSections() const

@@ -72,6 +72,10 @@ public:
     // tell it from a later one, the moment from which it can; until then the next read reads
     // the file again (or compares it). Empty once the stamp tells, or when nothing is held.
     std::optional<std::chrono::system_clock::time_point> StampTellsFrom() const;
+    // The same moment for the file as it is now, before any read of it; empty when there is
+    // no regular file to look at.
+    static std::optional<std::chrono::system_clock::time_point>
+    StampTellsFrom(const QString& fileName);
 
     // Every section header in file order, duplicates included.
     QStringList ListSections() const;

@@ -118,17 +118,25 @@ struct RosterRead::Waiting
 RosterRead::RosterRead(const QString& path) : Wait(std::make_shared<Waiting>())
 {
     const auto read = [path, wait = Wait](bool onThread) {
+        // Whether the moment came; waiting ends early when the roster is wanted. Wanted after
+        // that moment, the thread goes on all the same: the window would otherwise do the
+        // same read itself.
+        const auto waitFor = [&](std::chrono::system_clock::time_point moment) {
+            std::unique_lock lock(wait->Mutex);
+            wait->Wake.wait_until(lock, moment, [&] { return wait->Wanted; });
+            return std::chrono::system_clock::now() >= moment;
+        };
+        // A file changed moments ago would be read twice, now and again once its stamp can
+        // tell; a short wait for that moment costs less than the first read.
+        constexpr auto ShortWait = std::chrono::milliseconds(100);
+        if (const auto tellsFrom = Data::ProfileFile::StampTellsFrom(path);
+            onThread && tellsFrom && *tellsFrom - std::chrono::system_clock::now() < ShortWait)
+            waitFor(*tellsFrom);
         auto file = std::make_unique<Data::ProfileFile>(path);
         QStringList names = SortedPlayerNames(*file);
-        if (const auto tellsFrom = file->StampTellsFrom(); tellsFrom && onThread) {
-            std::unique_lock lock(wait->Mutex);
-            wait->Wake.wait_until(lock, *tellsFrom, [&] { return wait->Wanted; });
-            lock.unlock();
-            // Wanted after that moment, the file is read again here all the same: the window
-            // would otherwise read it again itself.
-            if (std::chrono::system_clock::now() >= *tellsFrom)
-                names = SortedPlayerNames(*file);
-        }
+        if (const auto tellsFrom = file->StampTellsFrom();
+            onThread && tellsFrom && waitFor(*tellsFrom))
+            names = SortedPlayerNames(*file);
         return Roster{std::move(file), std::move(names)};
     };
     // A small roster (or none) is read in far less time than a thread takes to start: it is

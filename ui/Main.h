@@ -38,10 +38,10 @@ struct Roster
 };
 
 // Players.ini read, and its names sorted, on a thread of its own when the file is large, and
-// otherwise when the roster is taken. When the file changed just before that read, its stamp
-// cannot yet tell that version from a later one, so the next read would read the whole file
-// again: the thread waits for the moment its stamp can, and reads it again then, unless the
-// roster is taken first.
+// otherwise when the roster is taken. A version read too soon after the file's last change
+// cannot yet be told from a later one by its stamp, so the next read would read the whole
+// file again: the thread waits for the moment its stamp can, before reading when that moment
+// is near and otherwise to read it again then, unless the roster is taken first.
 class RosterRead
 {
 public:

@@ -138,10 +138,10 @@ private Q_SLOTS:
                                              QStringLiteral("Pat Doe")}));
     }
 
-    // A large roster changed just before it is read ahead: its thread reads it again once the
-    // stamp can tell that version from a later one, so the window's first reads need only a
-    // stat, and a version written meanwhile is the one listed. Taken before that moment, the
-    // roster comes at once.
+    // A large roster changed just before it is read ahead: its thread reads it once its stamp
+    // can tell that version from a later one (waiting for that moment when it is near, reading
+    // it again when it is not), so the window's first reads need only a stat, and a version
+    // written meanwhile is the one listed. Taken before that moment, the roster comes at once.
     void RosterReadAhead_data()
     {
         QTest::addColumn<int>("stampAheadMs");
@@ -150,9 +150,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("firstName");
         QTest::addColumn<bool>("stampTells");
 
-        QTest::newRow("taken once the stamp tells") << 60 << false << 300 << "Player 0000" << true;
+        QTest::newRow("changed moments ago") << 60 << false << 300 << "Player 0000" << true;
         QTest::newRow("rewritten while the thread waits")
-            << 60 << true << 300 << "A newcomer" << false;
+            << 60 << true << 300 << "A newcomer" << true;
+        QTest::newRow("stamp beyond a short wait") << 150 << false << 500 << "Player 0000" << true;
+        QTest::newRow("taken while the thread waits") << 60 << false << 0 << "Player 0000" << false;
         QTest::newRow("taken long before the stamp tells")
             << 3600 * 1000 << false << 0 << "Player 0000" << false;
     }
