@@ -18,14 +18,18 @@ std::uint32_t CourseEntry::Pack(int ratingTenths, int slope)
 
 int CourseList::FindCourse(const QString& name) const
 {
+    if (const auto known = Found.constFind(name); known != Found.constEnd())
+        return known.value();
     // The list is sorted by the same collation, so the first equal name is found by halving.
     const QCollator& collator = NameCollator();
     const auto it = std::lower_bound(
         Entries.cbegin(), Entries.cend(), name,
         [&](const CourseEntry& e, const QString& n) { return collator.compare(e.Name, n) < 0; });
-    if (it == Entries.cend() || collator.compare(it->Name, name) != 0)
-        return -1;
-    return static_cast<int>(it - Entries.cbegin());
+    const int found = it == Entries.cend() || collator.compare(it->Name, name) != 0
+                          ? -1
+                          : static_cast<int>(it - Entries.cbegin());
+    Found.insert(name, found);
+    return found;
 }
 
 std::optional<Core::CourseFigures> CourseList::Figures(const QString& name) const

@@ -3,6 +3,7 @@
 #include "NameOrder.h"
 #include "core/RoundTable.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -40,11 +41,23 @@ public:
     // Suits RoundTable::Build; the list must outlive the lookup.
     Core::CourseLookup Lookup() const;
 
-    void Clear() { Entries.clear(); }
-    void Append(CourseEntry entry) { Entries.append(std::move(entry)); }
+    void Clear()
+    {
+        Entries.clear();
+        Found.clear();
+    }
+    void Append(CourseEntry entry)
+    {
+        Entries.append(std::move(entry));
+        Found.clear();
+    }
 
 private:
     QList<CourseEntry> Entries;
+    // FindCourse's answers by the name asked for: a player's table asks for the same few
+    // names again and again, and a hash lookup touches far less memory than a search by
+    // collation (which is what a switch right after a write, with cold caches, pays for).
+    mutable QHash<QString, int> Found;
 };
 
 // The layout of Courses.ini: one section per course with the keys "Slope" and "Rating"

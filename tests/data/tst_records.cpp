@@ -248,6 +248,11 @@ private Q_SLOTS:
         QCOMPARE(i >= 0 ? list.At(i).Name : QString(), found);
         const std::optional<Core::CourseFigures> figures = list.Lookup()(name.toStdString());
         QCOMPARE(figures.has_value(), !found.isEmpty());
+        // The answers asked for before do not outlive the list they were found in.
+        list.Clear();
+        QCOMPARE(list.FindCourse(name), -1);
+        LoadCourseList(ProfileFile(Courses), list);
+        QCOMPARE(list.FindCourse(name), i);
     }
 
     void WriteAndEraseCourse()
