@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace Linksmere::Core {
 
@@ -112,7 +113,17 @@ std::string FormatOneDecimal(long double value, std::string_view decimalSeparato
 
 std::string FormatTenths(std::int64_t tenths, std::string_view decimalSeparator)
 {
-    return FormatOneDecimal(static_cast<long double>(tenths) / 10.0L, decimalSeparator);
+    // Whole tenths need no rounding: their own digits, as FormatOneDecimal gives them for every
+    // count of tenths its significant digits hold, without its work for any value.
+    constexpr std::int64_t Exact = 100'000'000'000'000'000;
+    if (tenths <= -Exact || tenths >= Exact)
+        return FormatOneDecimal(static_cast<long double>(tenths) / 10.0L, decimalSeparator);
+    const auto magnitude = static_cast<std::uint64_t>(tenths < 0 ? -tenths : tenths);
+    std::string text = tenths < 0 ? "-" : "";
+    text += std::to_string(magnitude / 10);
+    text += decimalSeparator;
+    text += static_cast<char>('0' + magnitude % 10);
+    return text;
 }
 
 std::optional<std::int32_t> ParseInteger(std::string_view text)

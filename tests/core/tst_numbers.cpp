@@ -15,6 +15,8 @@ class TestNumbers : public QObject
 private Q_SLOTS:
     void FormatOneDecimalRounding_data();
     void FormatOneDecimalRounding();
+    void FormatTenthsRule_data();
+    void FormatTenthsRule();
     void ParseIntegerRule_data();
     void ParseIntegerRule();
     void ParseTenthsRule_data();
@@ -72,6 +74,42 @@ void TestNumbers::FormatOneDecimalRounding()
     QFETCH(QString, expected);
 
     QCOMPARE(QString::fromStdString(FormatOneDecimal(value, separator.toStdString())), expected);
+}
+
+// Whole tenths are written from their digits; the text is FormatOneDecimal's for the same value.
+void TestNumbers::FormatTenthsRule_data()
+{
+    QTest::addColumn<qint64>("tenths");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("expected");
+
+    const QString dot = QStringLiteral(".");
+    QTest::newRow("zero") << qint64(0) << dot << QStringLiteral("0.0");
+    QTest::newRow("a tenth") << qint64(1) << dot << QStringLiteral("0.1");
+    QTest::newRow("a whole") << qint64(10) << dot << QStringLiteral("1.0");
+    QTest::newRow("a rating") << qint64(715) << dot << QStringLiteral("71.5");
+    QTest::newRow("comma") << qint64(715) << QStringLiteral(",") << QStringLiteral("71,5");
+    QTest::newRow("negative below one") << qint64(-5) << dot << QStringLiteral("-0.5");
+    QTest::newRow("negative differential") << qint64(-23) << dot << QStringLiteral("-2.3");
+    QTest::newRow("largest stored rating") << qint64(65535) << dot << QStringLiteral("6553.5");
+    QTest::newRow("last of the digits path")
+        << qint64(99'999'999'999'999'999) << dot << QStringLiteral("9999999999999999.9");
+    QTest::newRow("first past it")
+        << qint64(100'000'000'000'000'000) << dot << QStringLiteral("10000000000000000.0");
+    QTest::newRow("negative past it")
+        << qint64(-100'000'000'000'000'007) << dot << QStringLiteral("-10000000000000000.7");
+}
+
+void TestNumbers::FormatTenthsRule()
+{
+    QFETCH(qint64, tenths);
+    QFETCH(QString, separator);
+    QFETCH(QString, expected);
+
+    const std::string sep = separator.toStdString();
+    QCOMPARE(QString::fromStdString(FormatTenths(tenths, sep)), expected);
+    QCOMPARE(FormatTenths(tenths, sep),
+             FormatOneDecimal(static_cast<long double>(tenths) / 10.0L, sep));
 }
 
 void TestNumbers::ParseIntegerRule_data()
