@@ -495,8 +495,8 @@ int main(int argc, char** argv)
           naive / fast >= 100);
     check("player switch 10,000 / 10 players (<= 3)", fast / small, fast / small <= 3);
     check("write one round / replace the file once (<= 3)", write / floor, write / floor <= 3);
-    check("switch after a write / on an old file after another write (<= 2)",
-          afterWrite / afterOtherWrite, afterWrite / afterOtherWrite <= 2);
+    check("switch after a write / after another file's write (<= 2)", afterWrite / afterOtherWrite,
+          afterWrite / afterOtherWrite <= 2);
     check("New Round cycle / replace the file once (<= 1.5)", cycle / floor, cycle / floor <= 1.5);
     check("start-up data / read and scan of the file at 10,000 (<= 5)", startup / scan,
           startup / scan <= 5);
