@@ -60,6 +60,12 @@ QStringView TrimBlanks(QStringView text)
     return text.sliced(begin, end - begin);
 }
 
+// An ASCII capital as case folding gives it; any other unit as it is.
+constexpr char16_t LowerAscii(char16_t unit)
+{
+    return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 32) : unit;
+}
+
 // The name with its letter case folded. Most names are ASCII, whose folding only lowers the
 // capitals; Qt's full folding costs far more.
 QString FoldCase(const QString& name)
@@ -73,10 +79,8 @@ QString FoldCase(const QString& name)
     if (!capitals)
         return name;
     QString folded = name;
-    for (QChar& c : folded) {
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + 32);
-    }
+    for (QChar& c : folded)
+        c = QChar(LowerAscii(c.unicode()));
     return folded;
 }
 
@@ -89,12 +93,7 @@ QString Fold(QStringView name)
 class FoldingHash
 {
 public:
-    void Add(char16_t unit)
-    {
-        if (unit >= u'A' && unit <= u'Z')
-            unit = static_cast<char16_t>(unit + 32);
-        Value = (Value ^ unit) * 1099511628211ull;
-    }
+    void Add(char16_t unit) { Value = (Value ^ LowerAscii(unit)) * 1099511628211ull; }
     quint64 Value = 14695981039346656037ull;
 };
 
@@ -314,10 +313,7 @@ struct ProfileFile::Cache
         if (folded.size() != span.End - span.Begin)
             return false;
         for (qsizetype i = 0; i < folded.size(); ++i) {
-            char c = data[span.Begin + i];
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c + 32);
-            if (folded.at(i).unicode() != static_cast<char16_t>(c))
+            if (folded.at(i).unicode() != LowerAscii(static_cast<char16_t>(data[span.Begin + i])))
                 return false;
         }
         return true;
@@ -330,6 +326,18 @@ struct ProfileFile::Cache
                 return &e;
         }
         return nullptr;
+    }
+    // The text of the key in section s (-1: none), or defaultText where it has none.
+    QString TextOf(int s, const FoldedKey& key, const QString& defaultText) const
+    {
+        if (s < 0)
+            return defaultText;
+        const auto index = static_cast<std::size_t>(s);
+        const Entry* e = FindEntry(index, key);
+        if (!e)
+            return defaultText;
+        const qsizetype base = Sections[index].Start;
+        return Decode(Span{base + e->Value.Begin, base + e->Value.End});
     }
     quint64 HashOfKey(Span key) const;
     QString Decode(Span s) const
@@ -628,15 +636,7 @@ QString ProfileFile::GetText(const QString& section, const QString& key,
                              const QString& defaultText) const
 {
     const Cache& parsed = Current();
-    const int s = parsed.Find(Fold(section));
-    if (s < 0)
-        return defaultText;
-    const auto index = static_cast<std::size_t>(s);
-    const Cache::Entry* e = parsed.FindEntry(index, Cache::FoldedKey(key));
-    if (!e)
-        return defaultText;
-    const qsizetype base = parsed.Sections[index].Start;
-    return parsed.Decode(Span{base + e->Value.Begin, base + e->Value.End});
+    return parsed.TextOf(parsed.Find(Fold(section)), Cache::FoldedKey(key), defaultText);
 }
 
 std::vector<ProfileFile::SectionTexts> ProfileFile::ReadSections(const QStringList& keys,
@@ -658,16 +658,8 @@ std::vector<ProfileFile::SectionTexts> ProfileFile::ReadSections(const QStringLi
         const bool trimmed =
             name.isEmpty() || (!IsBlank(name.front().unicode()) && !IsBlank(name.back().unicode()));
         const int first = parsed.Find(trimmed ? section.FoldedName() : Fold(name));
-        for (const Cache::FoldedKey& key : folded) {
-            const Cache::Entry* e =
-                first < 0 ? nullptr : parsed.FindEntry(static_cast<std::size_t>(first), key);
-            if (!e) {
-                record.Texts.append(defaultText);
-                continue;
-            }
-            const qsizetype base = parsed.Sections[static_cast<std::size_t>(first)].Start;
-            record.Texts.append(parsed.Decode(Span{base + e->Value.Begin, base + e->Value.End}));
-        }
+        for (const Cache::FoldedKey& key : folded)
+            record.Texts.append(parsed.TextOf(first, key, defaultText));
         records.push_back(std::move(record));
     }
     return records;

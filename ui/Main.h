@@ -52,7 +52,7 @@ public:
     RosterRead& operator=(RosterRead&& other) noexcept;
 
     bool Valid() const { return Result.valid(); }
-    // The roster; a thread that is still waiting to read the file again stops waiting.
+    // The roster; a thread still waiting for the file's stamp stops waiting.
     Roster Take();
 
 private:
