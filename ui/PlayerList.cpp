@@ -1,12 +1,60 @@
 #include "PlayerList.h"
 
+#include <QAbstractListModel>
 #include <QItemSelectionModel>
-#include <QStringListModel>
 
 namespace Linksmere {
 
+// The names as rows. The list lays out every row whenever it is shown or reset, asking for
+// each row's index: a roster of tens of thousands takes that many calls, so index() is
+// answered without the generic checks through rowCount().
+class TNameListModel : public QAbstractListModel
+{
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(Names.size());
+    }
+    QModelIndex index(int row, int column = 0, const QModelIndex& parent = {}) const override
+    {
+        if (row < 0 || row >= Names.size() || column != 0 || parent.isValid())
+            return {};
+        return createIndex(row, 0);
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!checkIndex(index, CheckIndexOption::IndexIsValid) ||
+            (role != Qt::DisplayRole && role != Qt::EditRole))
+            return {};
+        return Names.at(index.row());
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren
+                               : Qt::NoItemFlags;
+    }
+
+    void SetNames(const QStringList& names)
+    {
+        beginResetModel();
+        Names = names;
+        endResetModel();
+    }
+    void InsertName(int row, const QString& name)
+    {
+        beginInsertRows({}, row, row);
+        Names.insert(row, name);
+        endInsertRows();
+    }
+
+private:
+    QStringList Names;
+};
+
 TPlayerListView::TPlayerListView(QWidget* parent)
-    : QListView(parent), Names(new QStringListModel(this))
+    : QListView(parent), Names(new TNameListModel(this))
 {
     setModel(Names);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -43,13 +91,12 @@ void TPlayerListView::setCurrentRow(int row)
 
 void TPlayerListView::SetNames(const QStringList& names)
 {
-    Names->setStringList(names);
+    Names->SetNames(names);
 }
 
 void TPlayerListView::InsertName(int row, const QString& name)
 {
-    Names->insertRows(row, 1);
-    Names->setData(Names->index(row), name);
+    Names->InsertName(row, name);
 }
 
 } // namespace Linksmere

@@ -3,9 +3,9 @@
 #include <QListView>
 #include <QStringList>
 
-class QStringListModel;
-
 namespace Linksmere {
+
+class TNameListModel;
 
 // The player list: names shown through a model, so that a roster of any size is shown at
 // once, with the few row operations the main window needs.
@@ -31,7 +31,7 @@ Q_SIGNALS:
     void itemSelectionChanged();
 
 private:
-    QStringListModel* Names;
+    TNameListModel* Names;
 };
 
 } // namespace Linksmere
