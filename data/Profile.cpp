@@ -274,6 +274,7 @@ struct ProfileFile::Cache
     QString ReadProblem;
 
     void Parse();
+    void ReserveFor(qsizetype parsed, qsizetype size);
     void DropNameIndex()
     {
         FirstByName.clear();
@@ -348,6 +349,26 @@ struct ProfileFile::Cache
     void Splice(std::vector<Change> changes);
 };
 
+namespace {
+
+// Sections counted before the rest of a large file's count is estimated from them.
+constexpr std::size_t EstimateAfter = 64;
+constexpr qsizetype EstimateFrom = qsizetype{1} << 20;
+
+} // namespace
+
+// A large file's sections are much of a size (a roster's players, say): the count so far,
+// scaled to the whole file, saves the list its regrowth, each of which moves every section
+// into fresh memory. At most one section for every 64 bytes is set aside, so that a file of
+// a few small sections at its start and one long one after sets aside about its own size at
+// most; memory set aside and never used is never touched.
+void ProfileFile::Cache::ReserveFor(qsizetype parsed, qsizetype size)
+{
+    const double scale = double(size) / double(parsed) * 1.125;
+    const auto estimate = static_cast<qsizetype>(double(Sections.size()) * scale);
+    Sections.reserve(static_cast<std::size_t>(std::min(estimate, size / 64)));
+}
+
 void ProfileFile::Cache::Parse()
 {
     Sections.clear();
@@ -373,6 +394,8 @@ void ProfileFile::Cache::Parse()
                 s.Name = Decode(*name);
                 s.Start = line.Start;
                 Sections.push_back(std::move(s));
+                if (Sections.size() == EstimateAfter && size >= EstimateFrom)
+                    ReserveFor(line.Next, size);
             }
         }
         pos = line.Next;
