@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages one task needs, when any is missing.
-# Usage: tools/deps.sh [build|test|screenshots|soak]
+# Usage: tools/deps.sh [build|test|screenshots|soak|timing]
 #   build        building and running the program (tools/run.sh)
 #   test         that, and the test tools: benchmarks, PDF reading, a virtual X display,
 #                the accessibility bus, the desktop entry and metainfo validators, the
@@ -8,6 +8,9 @@
 #   screenshots  building, and a virtual X display with a window manager to photograph
 #                the windows on (tools/screenshots.sh)
 #   soak         building, and clang with libFuzzer for the fault campaign (tools/soak.sh)
+#   timing       building with the benchmarks, a virtual X display, the X library the
+#                start-up timer watches the display with, and a session bus for its
+#                --session-bus runs (tools/startup-time.py)
 set -euo pipefail
 
 build=(
@@ -25,7 +28,8 @@ case "${1:-test}" in
                   clang-format) ;;
   screenshots) packages=("${build[@]}" "${display[@]}" openbox xdotool imagemagick) ;;
   soak) packages=("${build[@]}" clang libclang-rt-14-dev llvm) ;;
-  *) echo "usage: $0 [build|test|screenshots|soak]" >&2; exit 2 ;;
+  timing) packages=("${build[@]}" "${display[@]}" libbenchmark-dev python3-xlib dbus-daemon) ;;
+  *) echo "usage: $0 [build|test|screenshots|soak|timing]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -14,7 +14,7 @@ desktop session. Without one, Qt's accessibility bridge waits at the first contr
 libdbus's attempt to start a bus, which a desktop session never makes.
 
 usage: startup-time.py [--session-bus] [--bare BARE] BINARY PLAYERS.ini COURSES.ini [ROUNDS]
-       (DISPLAY must be set)
+       (DISPLAY must be set; `bash tools/deps.sh timing` installs what this needs)
 """
 import os
 import shutil
