@@ -2,7 +2,6 @@
 
 #include "NameOrder.h"
 #include "Profile.h"
-#include "core/Numbers.h"
 
 #include <QCollator>
 
@@ -55,17 +54,15 @@ QStringList ReadCourseNames(const ProfileFile& courses)
 
 void LoadCourseList(const ProfileFile& courses, CourseList& list)
 {
-    // As GetNumber reads them: 0 where a figure is absent or not an integer.
-    const auto number = [](const QString& text) {
-        return Core::ParseInteger(text.toStdString()).value_or(0);
-    };
     std::vector<ProfileFile::SectionTexts> records =
         courses.ReadSections({QStringLiteral("Slope"), QStringLiteral("Rating")}, QString());
     SortByName(records,
                [](const ProfileFile::SectionTexts& r) -> const QString& { return r.Name; });
     list.Clear();
+    // As GetNumber reads them: 0 where a figure is absent or not an integer.
     for (const ProfileFile::SectionTexts& r : records)
-        list.Append(CourseEntry{r.Name, CourseEntry::Pack(number(r.Texts[1]), number(r.Texts[0]))});
+        list.Append(CourseEntry{r.Name, CourseEntry::Pack(ProfileFile::NumberOf(r.Texts[1], 0),
+                                                          ProfileFile::NumberOf(r.Texts[0], 0))});
 }
 
 void WriteCourse(ProfileFile& courses, const QString& name, int slope, int ratingTenths)

@@ -690,9 +690,12 @@ std::vector<ProfileFile::SectionTexts> ProfileFile::ReadSections(const QStringLi
 
 int ProfileFile::GetNumber(const QString& section, const QString& key, int defaultValue) const
 {
-    const QString text = GetText(section, key, QString());
-    const std::optional<std::int32_t> value = Core::ParseInteger(text.toStdString());
-    return value ? *value : defaultValue;
+    return NumberOf(GetText(section, key, QString()), defaultValue);
+}
+
+int ProfileFile::NumberOf(const QString& text, int defaultValue)
+{
+    return Core::ParseInteger(text.toStdString()).value_or(defaultValue);
 }
 
 void ProfileFile::PutText(const QString& section, const QString& key, const QString& value)

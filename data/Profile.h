@@ -83,6 +83,8 @@ public:
     QString GetText(const QString& section, const QString& key, const QString& defaultText) const;
     // The value read by the integer rule; the default when absent, empty or not an integer.
     int GetNumber(const QString& section, const QString& key, int defaultValue) const;
+    // A text read as GetNumber reads a value's: the default when it is not an integer.
+    static int NumberOf(const QString& text, int defaultValue);
 
     // Every section in file order, duplicates included, with the texts that GetText gives
     // for its name and each of the keys (defaultText where the key is absent): one look at
