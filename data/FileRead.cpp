@@ -1,7 +1,5 @@
 #include "FileRead.h"
 
-#include "FileMap.h"
-#include "Profile.h"
 #include "Seams.h"
 
 #include <QFile>
@@ -61,7 +59,6 @@ void SetFreshnessSeams(std::function<timespec()> clock, std::function<void(struc
 }
 
 namespace Detail {
-namespace {
 
 timespec Now()
 {
@@ -76,8 +73,6 @@ std::chrono::nanoseconds SinceEpoch(const timespec& t)
 {
     return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
 }
-
-} // namespace
 
 // A later write gets a later time once the file system's timestamp precision has passed
 // since the last change. A file system that keeps whole seconds (FAT keeps two) is given two
@@ -108,10 +103,6 @@ bool SameTime(const timespec& a, const timespec& b)
 
 // Far beyond any roster; a larger file (a sparse one, say) is not taken into memory.
 constexpr off_t LargestFile = off_t{1} << 30;
-
-// From this size on a file is mapped rather than copied: for a large roster, filling fresh
-// memory page by page costs more than all else the start-up does with the file.
-constexpr off_t SmallestMapped = off_t{256} << 10;
 
 // A file that changes under every try (another program rewriting it in place) is not read.
 constexpr int ReadTries = 5;
@@ -161,6 +152,7 @@ std::optional<QString> ReadInto(int fd, qsizetype size, QByteArray& bytes, qsize
             continue;
         if (n < 0)
             return Reason(errno);
+        // The end of the file, or the end of what the testing seam lets through.
         if (n == 0 || fault == ShortRead)
             break;
         got += n;
@@ -173,14 +165,19 @@ std::optional<QString> ReadInto(int fd, qsizetype size, QByteArray& bytes, qsize
 std::optional<FileRead> ReadOnce(const QByteArray& native, const KnownVersion* known)
 {
     const timespec readStart = Now();
-    int fault = ReadFault(ReadStep::Open);
-    // Non-blocking, so that a FIFO or device under the file's name cannot hang the program.
-    const int fd =
-        fault > 0 ? -1 : ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fault = ReadFault(ReadStep::Open);
+    // Non-blocking, so that a FIFO or device under the file's name cannot hang the program;
+    // not through a link, since the path given is where the links were found to lead.
+    const int fd = fault > 0 ? -1
+                             : ::open(native.constData(),
+                                      O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
     if (fd < 0) {
         const int error = fault > 0 ? fault : errno;
         if (error == ENOENT || error == ENOTDIR)
             return FileRead{};
+        // A link put in its place since the links were followed: they are looked at again.
+        if (error == ELOOP && fault == 0)
+            return std::nullopt;
         return Failed(Reason(error));
     }
     const Descriptor file(fd);
@@ -203,34 +200,27 @@ std::optional<FileRead> ReadOnce(const QByteArray& native, const KnownVersion* k
         return Failed(Reason(EFBIG));
     QByteArray bytes;
     qsizetype got = 0;
-    const auto size = static_cast<qsizetype>(before.st_size);
-    if (before.st_size >= SmallestMapped) {
-        fault = ReadFault(ReadStep::Read);
-        if (fault > 0)
-            return Failed(Reason(fault));
-        if (fault == ShortRead)
-            return std::nullopt;
-        result.Mapping = FileMapping::Map(fd, static_cast<std::size_t>(size));
-    }
-    if (result.Mapping) {
-        bytes = result.Mapping->Bytes();
-        got = bytes.size();
-    } else if (const std::optional<QString> problem = ReadInto(fd, size, bytes, got)) {
+    if (const std::optional<QString> problem =
+            ReadInto(fd, static_cast<qsizetype>(before.st_size), bytes, got))
         return Failed(*problem);
-    }
 
     struct stat after = {};
-    struct stat named = {};
     if (StatOpen(fd, after) != 0)
         return Failed(Reason(errno));
-    // The same file, of the size read, still under its name: otherwise it changed meanwhile.
-    if (got != before.st_size || !(FileStamp::Of(after) == result.Stamp) ||
-        StatPath(native.constData(), named) != 0 || named.st_dev != before.st_dev ||
-        named.st_ino != before.st_ino)
+    // The same file, of the size read and with the times it had, still under its name:
+    // otherwise it changed meanwhile.
+    if (got != before.st_size || !(FileStamp::Of(after) == result.Stamp))
+        return std::nullopt;
+    struct stat named = {};
+    if (StatPath(native.constData(), named) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::nullopt; // renamed away meanwhile
+        return Failed(Reason(errno));
+    }
+    if (named.st_dev != before.st_dev || named.st_ino != before.st_ino)
         return std::nullopt;
 
-    if (known && known->Bytes && !known->BytesMapped && bytes == *known->Bytes) {
-        result.Mapping.reset();
+    if (known && known->Bytes && bytes == *known->Bytes) {
         result.What = FileRead::Result::Unchanged;
         return result;
     }

@@ -13,8 +13,6 @@
 
 namespace Linksmere::Data::Detail {
 
-class FileMapping;
-
 // What identifies one version of a file: its identity, size and both times in nanoseconds.
 struct FileStamp
 {
@@ -47,9 +45,6 @@ struct KnownVersion
     // The stamp alone tells this version from any later one: it was this program's own
     // write, or it was read long enough after the file's last change.
     bool StampTells = false;
-    // Bytes is a mapping of the file: it shows a change made in place as well, so comparing
-    // it with the file tells nothing.
-    bool BytesMapped = false;
 };
 
 struct FileRead
@@ -64,17 +59,22 @@ struct FileRead
     Result What = Result::Missing;
     FileStamp Stamp;
     QByteArray Bytes;
-    // A large file's Bytes are a view of this mapping, which must outlive them.
-    std::shared_ptr<const FileMapping> Mapping;
     QString Problem;
     bool StampTells = false; // as KnownVersion's, for the version now current
 };
 
-// Reads the file whole. Only a regular file is opened, never blocking on anything else. The
-// file's identity and size are compared before and after the read, and the read is tried
-// again a few times when the file changed meanwhile. A known version whose stamp tells is
-// confirmed by one stat; otherwise an equal stamp is confirmed by comparing the content, and
-// a mapped version with an equal stamp is taken as changed.
+// Reads the file whole into memory with read(): a copy, never a mapping, so that a file
+// truncated or failing while it is read gives a failed or repeated read rather than zeros or
+// a shorter text. Only a regular file is opened (not through a link: the path is the one the
+// links lead to), never blocking on anything else. The file's identity, size and times are
+// compared before and after the read, and the read is tried again a few times when the file
+// changed meanwhile. A known version whose stamp tells is confirmed by one stat; otherwise an
+// equal stamp is confirmed by comparing the content.
 FileRead ReadWhole(const QString& path, const KnownVersion* known);
+
+// The clock a read's start and a write's settling are measured by (the testing seam's when
+// set): the file system's clock, as the files' times.
+timespec Now();
+std::chrono::nanoseconds SinceEpoch(const timespec& t);
 
 } // namespace Linksmere::Data::Detail

@@ -1,6 +1,5 @@
 #include "Profile.h"
 
-#include "FileMap.h"
 #include "FileRead.h"
 #include "SafeSave.h"
 #include "TextCodec.h"
@@ -257,8 +256,8 @@ struct ProfileFile::Cache
     bool Exists = false;
     FileStamp Stamp;
     bool StampTells = false;
-    // Before the byte arrays, which may be views of it, so that it goes after them.
-    std::shared_ptr<const Detail::FileMapping> Mapping;
+    // The stamp of this program's own last write of this version: whole, needing no wait.
+    std::optional<FileStamp> Own;
     QByteArray FileBytes;
     Encoding FileEncoding = Encoding::Utf8;
     // Without a byte-order mark the encoding is settled only when text is written.
@@ -543,17 +542,14 @@ const ProfileFile::Cache& ProfileFile::Current() const
 {
     if (Pins > 0)
         return *State;
-    int linkError = 0;
-    const std::optional<QString> path = Detail::FollowLinks(ResolvedPath, linkError);
+    QString linkProblem;
+    const std::optional<QString> path = Detail::FollowLinks(ResolvedPath, linkProblem);
     Detail::FileRead read;
     if (!path) {
         read.What = Detail::FileRead::Result::Failed;
-        read.Problem = Detail::Reason(linkError);
+        read.Problem = linkProblem;
     } else {
-        const bool mapped =
-            State->Mapping && State->FileBytes.constData() == State->Mapping->Bytes().constData();
-        const Detail::KnownVersion known{State->Stamp, &State->FileBytes, State->StampTells,
-                                         mapped};
+        const Detail::KnownVersion known{State->Stamp, &State->FileBytes, State->StampTells};
         read = Detail::ReadWhole(*path, State->Exists ? &known : nullptr);
     }
     switch (read.What) {
@@ -588,7 +584,6 @@ const ProfileFile::Cache& ProfileFile::Current() const
     State->EncodingPending = working.EightBitPending && !plain;
     State->Tail = std::move(working.Tail);
     State->WorkingBytes = std::move(working.Text);
-    State->Mapping = std::move(read.Mapping);
     State->FileBytes = std::move(read.Bytes);
     State->Parse();
     return *State;
@@ -873,27 +868,79 @@ void ProfileFile::Apply(const std::vector<ProfileEdit>& edits)
     Transact([&edits](const ProfileFile&) { return edits; });
 }
 
+void SetWaitIndicator(std::function<void(bool)> indicator)
+{
+    Detail::SetWaitIndicator(std::move(indicator));
+}
+
+namespace {
+
+// A file that another program keeps changing for this long is not written.
+constexpr auto SettleDeadline = std::chrono::seconds(5);
+
+} // namespace
+
+struct ProfileFile::SettleWatch
+{
+    bool Seen = false;
+    FileStamp Stamp;
+    std::chrono::nanoseconds Since{0};
+};
+
+// Only a whole file is the base of a write. This program's own last write is; so is a file
+// another copy put in place under the folder lock. Any other version may be a file another
+// program is still writing in place (truncated, half written back), which no check of one
+// read can tell: it is taken once its last change is a while old, or once it has stayed the
+// same for as long while it was watched (its times may lie ahead of this clock).
+bool ProfileFile::Settle(const Detail::DirectoryLock& lock, Detail::WaitClock& wait,
+                         SettleWatch& watch) const
+{
+    const Cache& c = *State;
+    if (!c.Exists || (c.Own && *c.Own == c.Stamp) || lock.Replaced(c.Stamp))
+        return true;
+    const std::chrono::nanoseconds settle = Detail::SettleTime();
+    const std::chrono::nanoseconds lastChange =
+        std::max(Detail::SinceEpoch(c.Stamp.Modified), Detail::SinceEpoch(c.Stamp.Changed));
+    const std::chrono::nanoseconds age = Detail::SinceEpoch(Detail::Now()) - lastChange;
+    if (!watch.Seen || !(watch.Stamp == c.Stamp)) {
+        watch.Seen = true;
+        watch.Stamp = c.Stamp;
+        watch.Since = wait.Waited();
+    }
+    const std::chrono::nanoseconds watched = wait.Waited() - watch.Since;
+    if (age >= settle || watched >= settle)
+        return true;
+    if (wait.Waited() >= SettleDeadline)
+        throw WriteError(UnableToWrite(QStringLiteral("another program is changing it")));
+    wait.Sleep(std::min({settle - std::max(age, watched), SettleDeadline - wait.Waited()}));
+    return false;
+}
+
 void ProfileFile::Transact(const Decision& decide)
 {
     if (!GivenName.contains(u'/'))
         QDir().mkpath(QFileInfo(ResolvedPath).absolutePath());
-    int linkError = 0;
-    const std::optional<QString> path = Detail::FollowLinks(ResolvedPath, linkError);
+    QString linkProblem;
+    const std::optional<QString> path = Detail::FollowLinks(ResolvedPath, linkProblem);
     if (!path)
-        throw WriteError(UnableToWrite(Detail::Reason(linkError)));
-    const Detail::DirectoryLock lock(*path);
+        throw WriteError(UnableToWrite(linkProblem));
+    Detail::WaitClock wait;
+    Detail::DirectoryLock lock(*path, wait);
     if (!lock.Held())
-        throw WriteError(UnableToWrite(Detail::Reason(lock.Error)));
+        throw WriteError(UnableToWrite(lock.Problem));
     Detail::RemoveStaleTemporaries(*path);
 
-    for (int attempt = 0; attempt < SaveTries; ++attempt) {
+    SettleWatch watch;
+    for (int attempt = 0; attempt < SaveTries;) {
         std::vector<ProfileEdit> edits;
         {
-            // One check of the file for both: only content read whole and unchanged is the
-            // base of a write, and the decision is taken on that content.
+            // One check of the file for both: only content read whole, unchanged and settled
+            // is the base of a write, and the decision is taken on that content.
             const Snapshot decided(*this);
             if (!State->ReadProblem.isEmpty())
                 throw WriteError(UnableToWrite(State->ReadProblem));
+            if (!Settle(lock, wait, watch))
+                continue; // read again after the wait
             edits = decide(*this);
         }
         for (const ProfileEdit& e : edits) {
@@ -917,13 +964,18 @@ void ProfileFile::Transact(const Decision& decide)
         case Detail::SaveOutcome::Result::Saved:
             next.Exists = true;
             next.Stamp = saved.Stamp;
-            // Its own write is known to this object: no later read compares its content.
-            next.StampTells = true;
+            next.Own = saved.Stamp;
+            // Its own write is known to this object: no later read compares its content,
+            // unless something may have touched the file right after it was put in place.
+            next.StampTells = saved.StampTells;
+            if (saved.StampTells)
+                lock.NoteReplaced(saved.Stamp);
             *State = std::move(next);
             return;
         case Detail::SaveOutcome::Result::Failed:
             throw WriteError(UnableToWrite(saved.Problem));
         case Detail::SaveOutcome::Result::Changed:
+            ++attempt;
             break; // read it again and decide again
         }
     }

@@ -13,6 +13,11 @@
 
 namespace Linksmere::Data {
 
+namespace Detail {
+class DirectoryLock;
+class WaitClock;
+} // namespace Detail
+
 // A failed write to a profile file. The message is "Unable to write to %s" with the file
 // name as the profile object was given it, then the reason when there is one.
 class WriteError : public std::runtime_error
@@ -45,6 +50,11 @@ struct ProfileEdit
     static ProfileEdit RemoveSection(QString section);
     static ProfileEdit EnsureSection(QString section);
 };
+
+// Told true when a write has to wait (for another copy's lock, or for a file another program
+// is still changing) and false when the wait is over, so that the user sees the program is
+// busy. The program sets it once; nullptr removes it.
+void SetWaitIndicator(std::function<void(bool waiting)> indicator);
 
 // A profile (INI) file bound to one file name. There is no load or save step: every read
 // sees the file's current content and every write is in the file when the call returns.
@@ -131,6 +141,12 @@ public:
 private:
     friend class ProfileEditor;
     struct Cache;
+    // What a write has seen of a version it waits on to settle.
+    struct SettleWatch;
+    // True when the version held may be the base of a write; otherwise waits and gives false,
+    // or throws WriteError when the file has kept changing too long.
+    bool Settle(const Detail::DirectoryLock& lock, Detail::WaitClock& wait,
+                SettleWatch& watch) const;
     const Cache& Current() const;
     QString UnableToWrite(const QString& reason) const;
 

@@ -2,15 +2,19 @@
 
 #include "Seams.h"
 
+#include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include <utility>
@@ -29,6 +33,18 @@ bool Fails(SaveStep step)
 {
     const auto& hook = FaultHook();
     return hook && hook(step);
+}
+
+std::function<void(std::chrono::nanoseconds)>& SleepHook()
+{
+    static std::function<void(std::chrono::nanoseconds)> hook;
+    return hook;
+}
+
+std::optional<std::chrono::nanoseconds>& SettleOverride()
+{
+    static std::optional<std::chrono::nanoseconds> settle;
+    return settle;
 }
 
 QByteArray Native(const QString& path)
@@ -54,15 +70,19 @@ mode_t CurrentUmask()
     return mask;
 }
 
+// False with errno set when the bytes could not all be written.
 bool WriteAll(int fd, const QByteArray& bytes)
 {
     const char* p = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
         const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            // Nothing written and no reason given: trying again would not end.
+            if (n == 0)
+                errno = EIO;
             return false;
         }
         p += n;
@@ -71,24 +91,31 @@ bool WriteAll(int fd, const QByteArray& bytes)
     return true;
 }
 
-// The temporary files of a save are ".<name>.XXXXXX" beside the file.
+// The temporary files of a save are ".<name>.linksmere-XXXXXX" beside the file: a name no
+// other program gives its files, so that the sweep after a crash removes nothing else.
 QByteArray TemporaryPrefix(const QString& path)
 {
-    return '.' + Native(QFileInfo(path).fileName()) + '.';
+    return '.' + Native(QFileInfo(path).fileName()) + ".linksmere-";
 }
+
+constexpr std::size_t TemporaryLetters = 6; // mkostemp's XXXXXX
 
 bool IsTemporaryName(const char* name, const QByteArray& prefix)
 {
     const std::size_t length = std::strlen(name);
-    if (length != static_cast<std::size_t>(prefix.size()) + 6 ||
-        std::memcmp(name, prefix.constData(), static_cast<std::size_t>(prefix.size())) != 0)
+    const auto prefixLength = static_cast<std::size_t>(prefix.size());
+    if (length != prefixLength + TemporaryLetters ||
+        std::memcmp(name, prefix.constData(), prefixLength) != 0)
         return false;
-    for (std::size_t i = static_cast<std::size_t>(prefix.size()); i < length; ++i) {
-        const char c = name[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
-            return false;
-    }
-    return true;
+    return std::all_of(name + prefixLength, name + length, [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+std::function<void(bool)>& WaitIndicator()
+{
+    static std::function<void(bool)> indicator;
+    return indicator;
 }
 
 } // namespace
@@ -98,63 +125,254 @@ void SetSaveFaultHook(std::function<bool(SaveStep)> hook)
     FaultHook() = std::move(hook);
 }
 
+void SetWaitSeams(std::function<void(std::chrono::nanoseconds)> sleep,
+                  std::optional<std::chrono::nanoseconds> settle)
+{
+    SleepHook() = std::move(sleep);
+    SettleOverride() = settle;
+}
+
 namespace Detail {
+
+void SetWaitIndicator(std::function<void(bool)> indicator)
+{
+    WaitIndicator() = std::move(indicator);
+}
+
 namespace {
 
 SaveOutcome Failure(int error)
 {
-    return {SaveOutcome::Result::Failed, Reason(error), {}};
+    return {SaveOutcome::Result::Failed, Reason(error), {}, false};
+}
+
+SaveOutcome Changed()
+{
+    return {SaveOutcome::Result::Changed, {}, {}, false};
+}
+
+// What a link's owner and folder allow: nothing, or why it is not followed.
+QString RefusedLink(const QString& link, const struct stat& linkInfo)
+{
+    if (linkInfo.st_uid == ::geteuid())
+        return {};
+    struct stat folder = {};
+    if (::stat(Native(DirectoryOf(link)).constData(), &folder) != 0)
+        return Reason(errno);
+    if ((folder.st_mode & (S_IWGRP | S_IWOTH)) == 0)
+        return {};
+    return QStringLiteral("%1 is a symbolic link of another user in a folder others can write to")
+        .arg(QDir::toNativeSeparators(link));
+}
+
+// The ways a save's rename can be done, from the safest the file system offers.
+enum class Swap
+{
+    Exchange,  // the two names swapped at once: what was at the file's name is kept
+    NoReplace, // the file's name taken only while nothing is there
+    Plain,
+};
+
+bool Unsupported(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+bool SameVersion(const struct stat& st, const FileStamp& stamp)
+{
+    // A rename moves the change time; the content's marks are the rest.
+    const FileStamp now = FileStamp::Of(st);
+    return now.Dev == stamp.Dev && now.Ino == stamp.Ino && now.Size == stamp.Size &&
+           now.Modified.tv_sec == stamp.Modified.tv_sec &&
+           now.Modified.tv_nsec == stamp.Modified.tv_nsec;
+}
+
+constexpr auto LockDeadline = std::chrono::seconds(2);
+constexpr std::size_t NotedFiles = 16;
+
+QByteArray NoteLine(const FileStamp& s)
+{
+    return QByteArray::number(quint64(s.Dev)) + ' ' + QByteArray::number(quint64(s.Ino)) + ' ' +
+           QByteArray::number(qint64(s.Size)) + ' ' +
+           QByteArray::number(qint64(s.Modified.tv_sec)) + ' ' +
+           QByteArray::number(qint64(s.Modified.tv_nsec)) + ' ' +
+           QByteArray::number(qint64(s.Changed.tv_sec)) + ' ' +
+           QByteArray::number(qint64(s.Changed.tv_nsec)) + '\n';
+}
+
+std::optional<FileStamp> ParseNote(const QByteArray& line)
+{
+    const QList<QByteArray> f = line.trimmed().split(' ');
+    if (f.size() != 7)
+        return std::nullopt;
+    bool ok[7] = {};
+    FileStamp s;
+    s.Dev = static_cast<dev_t>(f[0].toULongLong(&ok[0]));
+    s.Ino = static_cast<ino_t>(f[1].toULongLong(&ok[1]));
+    s.Size = static_cast<off_t>(f[2].toLongLong(&ok[2]));
+    s.Modified.tv_sec = static_cast<time_t>(f[3].toLongLong(&ok[3]));
+    s.Modified.tv_nsec = static_cast<long>(f[4].toLongLong(&ok[4]));
+    s.Changed.tv_sec = static_cast<time_t>(f[5].toLongLong(&ok[5]));
+    s.Changed.tv_nsec = static_cast<long>(f[6].toLongLong(&ok[6]));
+    if (!std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; }))
+        return std::nullopt;
+    return s;
 }
 
 } // namespace
 
-std::optional<QString> FollowLinks(const QString& path, int& error)
+std::optional<QString> FollowLinks(const QString& path, QString& problem)
 {
-    error = 0;
+    problem.clear();
     struct stat st = {};
     if (::lstat(Native(path).constData(), &st) != 0 || !S_ISLNK(st.st_mode))
         return path;
     QString current = QFileInfo(path).absoluteFilePath();
     // As many links as the system itself follows before it calls it a loop.
     for (int depth = 0; depth < 40; ++depth) {
-        const QFileInfo info(current);
-        if (!info.isSymLink())
-            return current;
         const QByteArray native = Native(current);
+        struct stat link = {};
+        if (::lstat(native.constData(), &link) != 0 || !S_ISLNK(link.st_mode))
+            return current;
+        problem = RefusedLink(current, link);
+        if (!problem.isEmpty())
+            return std::nullopt;
         char target[PATH_MAX];
         const ssize_t n = ::readlink(native.constData(), target, sizeof target - 1);
-        if (n < 0)
-            return current;
-        const QString link = QFile::decodeName(QByteArray(target, n));
-        current = QFileInfo(link).isAbsolute() ? link : info.absolutePath() + u'/' + link;
+        if (n < 0) {
+            problem = Reason(errno);
+            return std::nullopt;
+        }
+        const QString to = QFile::decodeName(QByteArray(target, n));
+        current = QFileInfo(to).isAbsolute() ? to : DirectoryOf(current) + u'/' + to;
         current = QFileInfo(current).absoluteFilePath();
     }
-    error = ELOOP;
+    problem = Reason(ELOOP);
     return std::nullopt;
 }
 
-DirectoryLock::DirectoryLock(const QString& filePath)
+WaitClock::~WaitClock()
+{
+    if (Told && WaitIndicator())
+        WaitIndicator()(false);
+}
+
+void WaitClock::Sleep(std::chrono::nanoseconds duration)
+{
+    if (!Told) {
+        Told = true;
+        if (WaitIndicator())
+            WaitIndicator()(true);
+    }
+    if (SleepHook())
+        SleepHook()(duration);
+    else
+        std::this_thread::sleep_for(duration);
+    Total += duration;
+}
+
+std::chrono::nanoseconds SettleTime()
+{
+    return SettleOverride().value_or(std::chrono::seconds(1));
+}
+
+QString LockFileName()
+{
+    return QStringLiteral(".linksmere.lock");
+}
+
+DirectoryLock::DirectoryLock(const QString& filePath, WaitClock& wait)
 {
     if (Fails(SaveStep::Lock))
         return;
-    Fd = ::open(Native(DirectoryOf(filePath)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (Fd < 0) {
-        Error = errno;
+    const QString directory = DirectoryOf(filePath);
+    struct stat folder = {};
+    if (::stat(Native(directory).constData(), &folder) != 0) {
+        Problem = Reason(errno);
         return;
     }
-    while (::flock(Fd, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            Error = errno;
+    // Open to exactly those who may write in the folder.
+    mode_t mode = S_IRUSR | S_IWUSR;
+    if (folder.st_mode & S_IWGRP)
+        mode |= S_IRGRP | S_IWGRP;
+    if (folder.st_mode & S_IWOTH)
+        mode |= S_IROTH | S_IWOTH;
+    const QByteArray path = Native(directory + u'/' + LockFileName());
+    constexpr int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    Fd = ::open(path.constData(), flags | O_CREAT | O_EXCL, mode);
+    if (Fd >= 0)
+        ::fchmod(Fd, mode); // past the umask
+    else if (errno == EEXIST)
+        Fd = ::open(path.constData(), flags);
+    if (Fd < 0) {
+        Problem = Reason(errno);
+        return;
+    }
+    struct stat st = {};
+    if (::fstat(Fd, &st) != 0) {
+        Problem = Reason(errno);
+        return;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        Problem = QStringLiteral("%1 is not a regular file").arg(LockFileName());
+        return;
+    }
+    auto step = std::chrono::nanoseconds(std::chrono::milliseconds(1));
+    while (::flock(Fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK) {
+            Problem = Reason(errno);
             return;
         }
+        // Another copy holding the lock for this long is stopped or stuck: the user is told
+        // rather than left with a frozen window.
+        if (wait.Waited() >= LockDeadline) {
+            Problem = QStringLiteral("another program is changing it");
+            return;
+        }
+        wait.Sleep(std::min(step, LockDeadline - wait.Waited()));
+        step = std::min(step * 2, std::chrono::nanoseconds(std::chrono::milliseconds(20)));
     }
     Locked = true;
+
+    char note[4096];
+    const ssize_t n = ::pread(Fd, note, sizeof note, 0);
+    if (n > 0) {
+        for (const QByteArray& line : QByteArray(note, n).split('\n')) {
+            if (const std::optional<FileStamp> stamp = ParseNote(line))
+                Noted.push_back(*stamp);
+        }
+    }
 }
 
 DirectoryLock::~DirectoryLock()
 {
     if (Fd >= 0)
         ::close(Fd); // closing releases the lock
+}
+
+bool DirectoryLock::Replaced(const FileStamp& stamp) const
+{
+    return Locked && std::find(Noted.cbegin(), Noted.cend(), stamp) != Noted.cend();
+}
+
+void DirectoryLock::NoteReplaced(const FileStamp& stamp)
+{
+    if (!Locked)
+        return;
+    std::erase_if(Noted,
+                  [&](const FileStamp& s) { return s.Dev == stamp.Dev && s.Ino == stamp.Ino; });
+    Noted.insert(Noted.begin(), stamp);
+    if (Noted.size() > NotedFiles)
+        Noted.resize(NotedFiles);
+    QByteArray text;
+    for (const FileStamp& s : Noted)
+        text += NoteLine(s);
+    // A note that cannot be written costs the other copies a wait, nothing more.
+    if (::pwrite(Fd, text.constData(), static_cast<size_t>(text.size()), 0) == text.size())
+        [[maybe_unused]]
+        const int ignored = ::ftruncate(Fd, text.size());
 }
 
 void RemoveStaleTemporaries(const QString& path)
@@ -192,7 +410,7 @@ SaveOutcome SaveReplacing(const QString& path, const QByteArray& bytes,
         return Failure(errno);
     if (!S_ISDIR(dirInfo.st_mode))
         return Failure(ENOTDIR);
-    if (!HasWriteBit(dirInfo.st_mode) || ::access(directory.constData(), W_OK) != 0)
+    if (!HasWriteBit(dirInfo.st_mode))
         return Failure(EACCES);
 
     struct stat fileInfo = {};
@@ -200,20 +418,29 @@ SaveOutcome SaveReplacing(const QString& path, const QByteArray& bytes,
     if (!exists && errno != ENOENT)
         return Failure(errno);
     if (exists && !S_ISREG(fileInfo.st_mode))
-        return {SaveOutcome::Result::Failed, QStringLiteral("Not a regular file"), {}};
-    if (exists && (!HasWriteBit(fileInfo.st_mode) || ::access(target.constData(), W_OK) != 0))
-        return Failure(EACCES);
+        return {SaveOutcome::Result::Failed, QStringLiteral("Not a regular file"), {}, false};
     // The file must still be the version read (or still be absent), here and at the rename.
     const auto asRead = [&](bool present, const struct stat& st) {
         return present == expected.has_value() && (!present || FileStamp::Of(st) == *expected);
     };
     if (!asRead(exists, fileInfo))
-        return {SaveOutcome::Result::Changed, {}, {}};
-    const mode_t mode = exists ? (fileInfo.st_mode & 07777) : (0666 & ~CurrentUmask());
+        return Changed();
+    if (exists) {
+        if (!HasWriteBit(fileInfo.st_mode))
+            return Failure(EACCES);
+        // The system's own answer to whether the file may be written: a read-only mount, an
+        // immutable file and a missing permission each say so in their own words.
+        const int probe =
+            ::open(target.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+        if (probe < 0)
+            return errno == ELOOP ? Changed() : Failure(errno);
+        ::close(probe);
+    }
+    mode_t mode = exists ? (fileInfo.st_mode & 07777) : (0666 & ~CurrentUmask());
 
     if (Fails(SaveStep::CreateTemp))
         return Failure(0);
-    QByteArray temp = directory + '/' + TemporaryPrefix(path) + "XXXXXX";
+    QByteArray temp = directory + '/' + TemporaryPrefix(path) + QByteArray(TemporaryLetters, 'X');
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return Failure(errno);
@@ -229,17 +456,31 @@ SaveOutcome SaveReplacing(const QString& path, const QByteArray& bytes,
         // A file shared between users keeps its group, and its owner where that is allowed.
         const uid_t owner = ::geteuid() == 0 ? fileInfo.st_uid : static_cast<uid_t>(-1);
         [[maybe_unused]] const int ignored = ::fchown(fd, owner, fileInfo.st_gid);
+        struct stat made = {};
+        if (::fstat(fd, &made) != 0)
+            return abandon(errno);
+        // The group the new file got instead (the folder's, or this user's) never gains the
+        // access the file's own group had; nor does a new owner gain the set-user-ID bit.
+        if (made.st_gid != fileInfo.st_gid)
+            mode &= ~static_cast<mode_t>(S_IRWXG | S_ISGID);
+        if (made.st_uid != fileInfo.st_uid)
+            mode &= ~static_cast<mode_t>(S_ISUID);
     }
-    // After the owner, since a change of owner may clear the set-id bits.
-    if (::fchmod(fd, mode) != 0)
-        return abandon(errno);
     if (Fails(SaveStep::WriteTemp))
         return abandon(0);
     if (!WriteAll(fd, bytes))
         return abandon(errno);
+    // After the writes, which clear the set-id bits of a file written without the right to
+    // keep them.
+    if (::fchmod(fd, mode) != 0)
+        return abandon(errno);
     if (Fails(SaveStep::FlushTemp))
         return abandon(0);
     if (::fsync(fd) != 0)
+        return abandon(errno);
+    // The new file's identity and content marks, taken before anyone else can reach it.
+    struct stat made = {};
+    if (::fstat(fd, &made) != 0)
         return abandon(errno);
 
     // Another program may have replaced or rewritten the file since it was read.
@@ -251,14 +492,36 @@ SaveOutcome SaveReplacing(const QString& path, const QByteArray& bytes,
     }
     if (Fails(SaveStep::Rename))
         return abandon(0);
-    if (::rename(temp.constData(), target.constData()) != 0)
-        return abandon(errno);
+    Swap how = expected ? Swap::Exchange : Swap::NoReplace;
+    const unsigned flags = how == Swap::Exchange ? RENAME_EXCHANGE : RENAME_NOREPLACE;
+    if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, target.constData(), flags) != 0) {
+        const int error = errno;
+        if (!Unsupported(error)) {
+            const bool moved = error == ENOENT || error == EEXIST;
+            SaveOutcome failed = abandon(moved ? 0 : error);
+            if (moved) // gone, or there now, since the last look
+                failed.What = SaveOutcome::Result::Changed;
+            return failed;
+        }
+        how = Swap::Plain;
+        if (::rename(temp.constData(), target.constData()) != 0)
+            return abandon(errno);
+    }
+    if (how == Swap::Exchange) {
+        // The old version now has the temporary name. Another program's file that took the
+        // name in the last moment goes back under it, and the record is decided again.
+        struct stat old = {};
+        if (::lstat(temp.constData(), &old) == 0 && !SameVersion(old, *expected)) {
+            if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, target.constData(),
+                            RENAME_EXCHANGE) != 0)
+                ::rename(temp.constData(), target.constData());
+            SaveOutcome changed = abandon(0);
+            changed.What = SaveOutcome::Result::Changed;
+            return changed;
+        }
+        ::unlink(temp.constData());
+    }
 
-    SaveOutcome saved{SaveOutcome::Result::Saved, {}, {}};
-    struct stat written = {};
-    if (StatOpen(fd, written) == 0)
-        saved.Stamp = FileStamp::Of(written);
-    ::close(fd);
     // The new content is in place; a directory that cannot be flushed does not undo that.
     if (!Fails(SaveStep::FlushDirectory)) {
         const int dirFd = ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -267,6 +530,16 @@ SaveOutcome SaveReplacing(const QString& path, const QByteArray& bytes,
             ::close(dirFd);
         }
     }
+    SaveOutcome saved{SaveOutcome::Result::Saved, {}, FileStamp::Of(made), false};
+    // The rename gave the file a change time after its content's. When the content's marks
+    // are still the ones written and the change time is later, no one wrote to the file
+    // since (a write sets both times alike), and its stamp tells it from anything later.
+    struct stat placed = {};
+    if (StatOpen(fd, placed) == 0 && SameVersion(placed, saved.Stamp)) {
+        saved.Stamp = FileStamp::Of(placed);
+        saved.StampTells = SinceEpoch(placed.st_ctim) > SinceEpoch(placed.st_mtim);
+    }
+    ::close(fd);
     return saved;
 }
 

@@ -1,41 +1,90 @@
 #pragma once
 
 #include "FileRead.h"
-#include "Profile.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace Linksmere::Data::Detail {
 
-// Follows symbolic links to the file that is really read and replaced; the links stay.
-// Empty, with the reason in error, when the links go round in a loop.
-std::optional<QString> FollowLinks(const QString& path, int& error);
+// Follows symbolic links to the file that is really read and replaced; the links stay. A link
+// is followed only when it belongs to this user or lies in a folder that no one but its owner
+// can write to, so that another user of a shared folder cannot point a data file at this
+// user's own files. Empty, with the reason in problem, when a link is refused or the links go
+// round in a loop.
+std::optional<QString> FollowLinks(const QString& path, QString& problem);
 
-// Holds an exclusive lock on the file's directory for a read-change-replace cycle, so that
-// two running copies cannot overwrite each other's record. Advisory: only this program
-// takes it. A lock that cannot be taken is reported, and no write goes ahead without it.
+// The waits of a write (for the folder lock, for a file another program is changing): each
+// goes through the testing seam's sleep when set, and the time waited is what the sleeps add
+// up to, so that a deadline holds whatever the seam does.
+class WaitClock
+{
+public:
+    WaitClock() = default;
+    ~WaitClock();
+    WaitClock(const WaitClock&) = delete;
+    WaitClock& operator=(const WaitClock&) = delete;
+
+    // Sleeps, telling the wait indicator once that a wait has begun.
+    void Sleep(std::chrono::nanoseconds duration);
+    std::chrono::nanoseconds Waited() const { return Total; }
+
+private:
+    std::chrono::nanoseconds Total{0};
+    bool Told = false;
+};
+
+// Told true when a write begins to wait and false when it is done (see SetWaitIndicator).
+void SetWaitIndicator(std::function<void(bool)> indicator);
+
+// How long a file another program changed must have been left alone before a write takes it
+// as its base (the testing seam's when set).
+std::chrono::nanoseconds SettleTime();
+
+// Holds the folder's lock for a read-change-replace cycle, so that two running copies cannot
+// overwrite each other's record. The lock is a file of this program's own in the folder,
+// which only those who may write in the folder can open: a user who can only read the folder
+// cannot take it and so cannot hold up a save. Advisory: only this program takes it. A lock
+// another process holds is waited for at most two seconds; one that cannot be taken is
+// reported, and no write goes ahead without it.
+//
+// The lock file also notes the files that copies of this program put in place under it: such
+// a file was whole the moment it appeared, so a copy that finds it needs not wait for it to
+// settle.
 class DirectoryLock
 {
 public:
-    explicit DirectoryLock(const QString& filePath);
+    DirectoryLock(const QString& filePath, WaitClock& wait);
     ~DirectoryLock();
     DirectoryLock(const DirectoryLock&) = delete;
     DirectoryLock& operator=(const DirectoryLock&) = delete;
 
     bool Held() const { return Locked; }
-    // The system's reason when the lock is not held, or 0.
-    int Error = 0;
+    // Why the lock is not held.
+    QString Problem;
+
+    // Whether a copy of this program put the file of this stamp in place.
+    bool Replaced(const FileStamp& stamp) const;
+    // Notes a file this program has just put in place.
+    void NoteReplaced(const FileStamp& stamp);
 
 private:
     int Fd = -1;
     bool Locked = false;
+    std::vector<FileStamp> Noted;
 };
 
-// Removes temporary files of this file's naming that a save left behind when it was cut off
-// (no live writer holds them). Called with the directory lock held.
+// The name of the folder's lock file.
+QString LockFileName();
+
+// Removes temporary files of this file's saves that a save left behind when it was cut off
+// (no live writer holds them). Only names this program gives its temporary files are looked
+// at. Called with the directory lock held.
 void RemoveStaleTemporaries(const QString& path);
 
 struct SaveOutcome
@@ -49,13 +98,18 @@ struct SaveOutcome
     Result What = Result::Failed;
     QString Problem;
     FileStamp Stamp; // the new file's, when saved
+    // Nothing can have changed the new file unseen since it was put in place: its stamp alone
+    // tells it from any later version.
+    bool StampTells = false;
 };
 
 // Replaces the file's content crash-safely: a temporary file in the same directory is
 // written, flushed and renamed over the file, then the directory is flushed. The file's
-// permission bits and group (and its owner, where that is permitted) are kept. Just before
-// the rename the file must still be the one read, with the stamp given (or still absent
-// when none is given).
+// permission bits (set-id bits too) and group (and its owner, where that is permitted) are
+// kept; when the group cannot be kept, the group has no access to the new file. Just before
+// the rename the file must still be the one read, with the stamp given (or still absent when
+// none is given); where the file system can swap two names at once, a file put in its place
+// in the last moment is swapped back rather than lost.
 SaveOutcome SaveReplacing(const QString& path, const QByteArray& bytes,
                           const std::optional<FileStamp>& expected);
 

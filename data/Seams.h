@@ -3,7 +3,9 @@
 // The testing seams of the data layer: faults injected into saves and reads, and the clock
 // and file status the freshness check sees. The program never sets them.
 
+#include <chrono>
 #include <functional>
+#include <optional>
 
 #include <sys/stat.h>
 #include <time.h>
@@ -41,5 +43,12 @@ void SetReadFaultHook(std::function<int(ReadStep)> hook);
 // When set, the clock gives the time a read starts and the stat hook may change what the
 // system says of the file, for the freshness check. Pass nullptr to remove them.
 void SetFreshnessSeams(std::function<timespec()> clock, std::function<void(struct stat&)> stat);
+
+// When set, every wait of a write (for the folder lock, for a file another program changed to
+// settle) goes through sleep instead of the system's, and such a file counts as settled once
+// settle has passed since its last change (a second without it). Pass nullptr and nothing to
+// restore both.
+void SetWaitSeams(std::function<void(std::chrono::nanoseconds)> sleep,
+                  std::optional<std::chrono::nanoseconds> settle = std::nullopt);
 
 } // namespace Linksmere::Data

@@ -80,9 +80,13 @@ private:
         QFile f(FilePath);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
+    // Everything in the folder but the folder's lock file, which stays.
     QStringList DirEntries() const
     {
-        return QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        QStringList entries =
+            QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        entries.removeAll(QStringLiteral(".linksmere.lock"));
+        return entries;
     }
 
 private Q_SLOTS:
@@ -95,12 +99,15 @@ private Q_SLOTS:
         SetSaveFaultHook(nullptr);
         SetReadFaultHook(nullptr);
         SetFreshnessSeams(nullptr, nullptr);
+        // The files a test writes as another program are whole at once.
+        SetWaitSeams(nullptr, std::chrono::nanoseconds(0));
     }
     void cleanup()
     {
         SetSaveFaultHook(nullptr);
         SetReadFaultHook(nullptr);
         SetFreshnessSeams(nullptr, nullptr);
+        SetWaitSeams(nullptr);
         ::chmod(QFile::encodeName(Dir.path()).constData(), 0700);
     }
 
@@ -567,12 +574,25 @@ private Q_SLOTS:
         QCOMPARE(opens, compared ? 1 : 0);
     }
 
-    // This program's own write needs no read to be known, however recent it is.
+    // This program's own write needs no read to be known, however recent it is, when the
+    // rename gave it a change time of its own; where the file system's times cannot tell a
+    // write right after the rename from none (every time alike), the next read compares the
+    // content once.
+    void OwnWriteNotReadBack_data()
+    {
+        QTest::addColumn<bool>("timesAlike");
+        QTest::newRow("the rename moves the change time") << false;
+        QTest::newRow("every time alike") << true;
+    }
     void OwnWriteNotReadBack()
     {
+        QFETCH(bool, timesAlike);
+        // Every write and the rename within one tick of a clock of whole seconds, read later.
         const timespec changed{1700000000, 0};
-        SetFreshnessSeams([&] { return changed; },
-                          [&](struct stat& st) { st.st_mtim = st.st_ctim = changed; });
+        const timespec later{1700000003, 0};
+        if (timesAlike)
+            SetFreshnessSeams([&] { return later; },
+                              [&](struct stat& st) { st.st_mtim = st.st_ctim = changed; });
         int opens = 0;
         SetReadFaultHook([&](ReadStep step) {
             opens += step == ReadStep::Open ? 1 : 0;
@@ -583,7 +603,7 @@ private Q_SLOTS:
         opens = 0;
         QCOMPARE(ini.GetText("A", "K", ""), QStringLiteral("1"));
         QCOMPARE(ini.ListSections(), QStringList{"A"});
-        QCOMPARE(opens, 0);
+        QCOMPARE(opens, timesAlike ? 1 : 0);
     }
 
     // A record read checks the file once, however many keys it reads.
@@ -851,7 +871,8 @@ private Q_SLOTS:
     }
 
     // A save cut off by a crash leaves its temporary file; the next save of that file
-    // removes it, but never one a live writer holds or one of another name.
+    // removes it, but never one a live writer holds, nor anything of a name this program
+    // does not give its temporary files (the user's backup, another program's temporary).
     void LeftoverTemporariesRemoved()
     {
         WriteBytes("[A]\n");
@@ -860,19 +881,22 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("[A]\npartial");
         };
-        create(".Players.ini.Ab12Cd");
-        create(".Players.ini.Live00");
-        create(".Players.ini.keep");
-        create(".Courses.ini.Ab12Cd");
-        const int live = ::open(Native(Dir.filePath(".Players.ini.Live00")).constData(), O_RDONLY);
+        create(".Players.ini.linksmere-Ab12Cd");
+        create(".Players.ini.linksmere-Live00");
+        create(".Players.ini.backup");
+        create(".Players.ini.cfl08W");
+        create(".Courses.ini.linksmere-Ab12Cd");
+        const int live =
+            ::open(Native(Dir.filePath(".Players.ini.linksmere-Live00")).constData(), O_RDONLY);
         QVERIFY(live >= 0);
         QCOMPARE(::flock(live, LOCK_EX), 0);
         ProfileFile(FilePath).PutText("A", "K", "1");
         ::close(live);
         QStringList left = DirEntries();
         left.sort();
-        QCOMPARE(left, (QStringList{".Courses.ini.Ab12Cd", ".Players.ini.Live00",
-                                    ".Players.ini.keep", "Players.ini"}));
+        QCOMPARE(left, (QStringList{".Courses.ini.linksmere-Ab12Cd", ".Players.ini.backup",
+                                    ".Players.ini.cfl08W", ".Players.ini.linksmere-Live00",
+                                    "Players.ini"}));
     }
 
     void OwnerAndGroupKept()

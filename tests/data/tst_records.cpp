@@ -40,6 +40,8 @@ private Q_SLOTS:
         Copy("players-odd.ini", Players);
         Copy("courses.ini", Courses);
         SetSaveFaultHook(nullptr);
+        // The fixture files copied just before are whole at once.
+        SetWaitSeams(nullptr, std::chrono::nanoseconds(0));
     }
 
     void ReadRoundRule_data()

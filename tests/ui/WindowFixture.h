@@ -3,6 +3,7 @@
 // Shared set-up of the window tests: a temporary data directory, a private configuration
 // directory for Linksmere.ini, and the windows created and destroyed as the program does.
 
+#include "data/Seams.h"
 #include "support/TestSupport.h"
 #include "ui/Boxes.h"
 #include "ui/Course.h"
@@ -50,6 +51,8 @@ public:
         QFile::remove(SettingsPath());
         SetDataDirectory(Data->path());
         Boxes = std::make_unique<Linksmere::Boxes::Recorder>();
+        // The fixture files a test copies in just before are whole at once.
+        Linksmere::Data::SetWaitSeams(nullptr, std::chrono::nanoseconds(0));
     }
 
     void Cleanup()
@@ -58,6 +61,7 @@ public:
         Boxes.reset();
         SetDataDirectory(QString());
         Data.reset();
+        Linksmere::Data::SetWaitSeams(nullptr);
     }
 
     QString PlayersPath() const { return Data->filePath(QStringLiteral("Players.ini")); }
