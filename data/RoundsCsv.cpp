@@ -30,7 +30,42 @@ void AppendLine(QString& text, const QStringList& fields)
     text += QStringLiteral("\r\n");
 }
 
+// Whether the text, after any apostrophes it begins with, begins with a character that makes
+// a spreadsheet cell a formula.
+bool FormulaAfterApostrophes(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == QLatin1Char('\''))
+        ++i;
+    if (i == text.size())
+        return false;
+    switch (text[i].unicode()) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
+
+QString GuardCsvText(const QString& text)
+{
+    return FormulaAfterApostrophes(text) ? QLatin1Char('\'') + text : text;
+}
+
+QString UnguardCsvText(const QString& text)
+{
+    // What the guard wrote has at least one apostrophe before the formula character.
+    if (text.startsWith(QLatin1Char('\'')) && FormulaAfterApostrophes(text))
+        return text.mid(1);
+    return text;
+}
 
 QString CsvField(const QString& text)
 {
@@ -63,8 +98,9 @@ QByteArray RoundsCsv(const ProfileFile& players, const CourseList& courses)
             continue;
         done.insert(folded);
         for (const Core::TrendRow& round : Core::HandicapTrend(ReadRounds(players, name), lookup)) {
-            QStringList fields{name, QString::fromStdString(round.Date),
-                               QString::fromStdString(round.Course), QString::number(round.Score)};
+            QStringList fields{GuardCsvText(name), GuardCsvText(QString::fromStdString(round.Date)),
+                               GuardCsvText(QString::fromStdString(round.Course)),
+                               QString::number(round.Score)};
             if (round.Figures)
                 fields << Tenths(round.Figures->RatingTenths)
                        << QString::number(round.Figures->Slope);

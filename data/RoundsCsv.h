@@ -14,10 +14,21 @@ class ProfileFile;
 // byte-order mark. Players come in name order, each player's rounds oldest first; numbers
 // use a full stop whatever the locale, so that the comma stays the separator. A round whose
 // course is missing has no rating, slope or differentials; slope 0 gives no differentials.
+// The text columns (Player, Date, Course) go through GuardCsvText before quoting; the number
+// columns are written as they are, so a negative differential stays a number.
 QByteArray RoundsCsv(const ProfileFile& players, const CourseList& courses);
 
 // Quotes a field when RFC 4180 asks for it.
 QString CsvField(const QString& text);
+
+// A text that a spreadsheet program would run as a formula (one beginning with =, +, -, @, a
+// tab or a carriage return) gets a leading apostrophe, which makes the cell show as text.
+// So that reading the file back can undo it exactly, a text whose leading apostrophes come
+// before such a character gets one more too: "'=x" is written "''=x"; "'Tis" stays "'Tis".
+QString GuardCsvText(const QString& text);
+
+// The inverse for reading an exported file: UnguardCsvText(GuardCsvText(t)) == t for every t.
+QString UnguardCsvText(const QString& text);
 
 // Writes the bytes to the file through a temporary file that replaces it only when complete.
 // Empty when written; otherwise the system's reason.
