@@ -4,7 +4,8 @@
 #   build        building and running the program (tools/run.sh)
 #   test         that, and the test tools: benchmarks, PDF reading, a virtual X display,
 #                the accessibility bus, the desktop entry and metainfo validators, the
-#                source formatter (tools/test.sh, .ci/run)
+#                source formatter, the release build's hardening-check (tools/test.sh,
+#                .ci/run)
 #   screenshots  building, and a virtual X display with a window manager to photograph
 #                the windows on (tools/screenshots.sh)
 #   soak         building, and clang with libFuzzer for the fault campaign (tools/soak.sh)
@@ -25,7 +26,7 @@ case "${1:-test}" in
   build) packages=("${build[@]}") ;;
   test) packages=("${build[@]}" "${display[@]}" libbenchmark-dev poppler-utils
                   dbus-daemon at-spi2-core python3-pyatspi appstream desktop-file-utils
-                  clang-format) ;;
+                  clang-format devscripts) ;;
   screenshots) packages=("${build[@]}" "${display[@]}" openbox xdotool imagemagick) ;;
   soak) packages=("${build[@]}" clang libclang-rt-14-dev llvm) ;;
   timing) packages=("${build[@]}" "${display[@]}" libbenchmark-dev python3-xlib dbus-daemon) ;;
