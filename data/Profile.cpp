@@ -1,6 +1,7 @@
 #include "Profile.h"
 
 #include "FileRead.h"
+#include "OwnFiles.h"
 #include "SafeSave.h"
 #include "TextCodec.h"
 #include "core/Numbers.h"
@@ -534,9 +535,14 @@ void ProfileFile::Cache::Splice(std::vector<Change> changes)
 ProfileFile::ProfileFile(QString fileName)
     : GivenName(std::move(fileName)), ResolvedPath(ResolveName(GivenName)),
       State(std::make_unique<Cache>())
-{}
+{
+    Detail::AddOwnFile(ResolvedPath);
+}
 
-ProfileFile::~ProfileFile() = default;
+ProfileFile::~ProfileFile()
+{
+    Detail::RemoveOwnFile(ResolvedPath);
+}
 
 const ProfileFile::Cache& ProfileFile::Current() const
 {

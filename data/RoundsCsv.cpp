@@ -7,7 +7,6 @@
 #include "core/Numbers.h"
 #include "core/Trend.h"
 
-#include <QSaveFile>
 #include <QSet>
 #include <QStringList>
 
@@ -114,21 +113,6 @@ QByteArray RoundsCsv(const ProfileFile& players, const CourseList& courses)
         }
     }
     return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
-}
-
-QString SaveWhole(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return reason;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return {};
 }
 
 } // namespace Linksmere::Data

@@ -30,8 +30,4 @@ QString GuardCsvText(const QString& text);
 // The inverse for reading an exported file: UnguardCsvText(GuardCsvText(t)) == t for every t.
 QString UnguardCsvText(const QString& text);
 
-// Writes the bytes to the file through a temporary file that replaces it only when complete.
-// Empty when written; otherwise the system's reason.
-QString SaveWhole(const QString& path, const QByteArray& bytes);
-
 } // namespace Linksmere::Data

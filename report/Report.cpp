@@ -1,8 +1,11 @@
 #include "Report.h"
 
+#include "data/ExportFile.h"
+
 #include "core/Numbers.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
@@ -19,7 +22,6 @@
 #include <QPen>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStyle>
@@ -260,32 +262,32 @@ bool PaintReport(QPagedPaintDevice& device, const ReportPage& page)
 
 bool WriteReportPdf(const QString& fileName, const ReportPage& page, QString* errorText)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    const auto fail = [errorText](const QString& reason) {
         if (errorText)
-            *errorText = file.errorString();
+            *errorText = reason;
         return false;
-    }
+    };
+    // Made whole in memory, then written as the data files are: never over the program's own
+    // files or anything but a regular file, and crash-safely.
+    if (const QString refusal = Data::ExportRefusal(fileName); !refusal.isEmpty())
+        return fail(refusal);
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    if (!buffer.open(QIODevice::WriteOnly))
+        return fail(buffer.errorString());
     bool painted = false;
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&buffer);
         writer.setResolution(PdfResolution);
         writer.setPageLayout(ReportPageLayout());
         writer.setTitle(ReportTitle);
         writer.setCreator(QStringLiteral("Linksmere"));
         painted = PaintReport(writer, page);
     }
-    if (!painted) {
-        file.cancelWriting();
-        if (errorText)
-            *errorText = QStringLiteral("The page could not be drawn.");
-        return false;
-    }
-    if (!file.commit()) {
-        if (errorText)
-            *errorText = file.errorString();
-        return false;
-    }
+    if (!painted)
+        return fail(QStringLiteral("The page could not be drawn."));
+    if (const QString reason = Data::SaveExport(fileName, pdf); !reason.isEmpty())
+        return fail(reason);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "Course.h"
 #include "Main.h"
 #include "data/CourseStore.h"
+#include "data/ExportFile.h"
 #include "data/Profile.h"
 #include "data/RoundsCsv.h"
 
@@ -45,6 +46,15 @@ void ExportRounds(QWidget* parent)
     const QString path = ChooseExportFile(parent, SuggestedPath());
     if (path.isEmpty())
         return;
+    const auto unableToWrite = [&path](const QString& reason) {
+        Boxes::ShowError(QStringLiteral("Unable to write to %1: %2")
+                             .arg(QDir::toNativeSeparators(path), reason));
+    };
+    // Told before the rounds are gathered, which takes a while on a large roster.
+    if (const QString refusal = Data::ExportRefusal(path); !refusal.isEmpty()) {
+        unableToWrite(refusal);
+        return;
+    }
 
     static const Data::CourseList noCourses;
     const QByteArray bytes =
@@ -54,9 +64,8 @@ void ExportRounds(QWidget* parent)
         Boxes::ShowError(problem);
         return;
     }
-    if (const QString reason = Data::SaveWhole(path, bytes); !reason.isEmpty()) {
-        Boxes::ShowError(QStringLiteral("Unable to write to %1: %2")
-                             .arg(QDir::toNativeSeparators(path), reason));
+    if (const QString reason = Data::SaveExport(path, bytes); !reason.isEmpty()) {
+        unableToWrite(reason);
         return;
     }
     LastExport = path;

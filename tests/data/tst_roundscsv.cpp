@@ -1,5 +1,6 @@
 // The rounds export as a spreadsheet program reads it back.
 #include "data/CourseStore.h"
+#include "data/ExportFile.h"
 #include "data/Profile.h"
 #include "data/RoundsCsv.h"
 #include "support/TestSupport.h"
@@ -87,9 +88,6 @@ private Q_SLOTS:
     void FormulaTextsReadBack_data() { FormulaTexts_data(); }
     void FormulaTextsReadBack();
     void FormulaRoster();
-    void SaveFailure_data();
-    void SaveFailure();
-    void SaveReplaces();
 };
 
 void TestRoundsCsv::RoundTrip()
@@ -101,7 +99,7 @@ void TestRoundsCsv::RoundTrip()
     LoadCourseList(coursesFile, courses);
 
     const QString path = dir.filePath(QStringLiteral("Rounds.csv"));
-    QCOMPARE(SaveWhole(path, RoundsCsv(players, courses)), QString());
+    QCOMPARE(SaveExport(path, RoundsCsv(players, courses)), QString());
     const QByteArray bytes = ReadAll(path);
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
 
@@ -247,33 +245,6 @@ void TestRoundsCsv::FormulaRoster()
             QVERIFY2(record[column].isEmpty() || number, qPrintable(record[column]));
         }
     }
-}
-
-void TestRoundsCsv::SaveFailure_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::newRow("missing folder") << "missing/Rounds.csv";
-    QTest::newRow("a folder") << "folder";
-}
-
-void TestRoundsCsv::SaveFailure()
-{
-    QFETCH(QString, name);
-    QTemporaryDir dir;
-    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
-    const QString reason = SaveWhole(dir.filePath(name), QByteArrayLiteral("x"));
-    QVERIFY2(!reason.isEmpty(), "a failed save gives the reason");
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-             QStringList{QStringLiteral("folder")});
-}
-
-void TestRoundsCsv::SaveReplaces()
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Rounds.csv"));
-    QCOMPARE(SaveWhole(path, QByteArrayLiteral("old content that is longer")), QString());
-    QCOMPARE(SaveWhole(path, QByteArrayLiteral("new")), QString());
-    QCOMPARE(ReadAll(path), QByteArrayLiteral("new"));
 }
 
 QTEST_GUILESS_MAIN(TestRoundsCsv)

@@ -322,10 +322,23 @@ private Q_SLOTS:
         QCOMPARE(suggested, path);
     }
 
+    // An export that cannot be written says why; one aimed at the program's own roster (the
+    // save dialog has asked whether to replace it) is refused and the roster kept.
+    void ExportFailureShown_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason"); // empty: the system's, whatever it says
+        QTest::newRow("a folder that is not there") << "missing/out.csv" << QString();
+        QTest::newRow("the roster itself") << "Players.ini"
+                                           << "it is one of Linksmere's own data files";
+    }
     void ExportFailureShown()
     {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
         OpenWith(Zoe);
-        const QString path = F.Data->filePath(QStringLiteral("missing/out.csv"));
+        const QByteArray roster = ReadAll(F.PlayersPath());
+        const QString path = F.Data->filePath(name);
         ChooseExportFile = [&](QWidget*, const QString&) { return path; };
         PickFromContextMenu(MainForm->RoundGrid, QStringLiteral("Export Rounds as CSV..."));
         QCOMPARE(F.Boxes->Boxes.size(), 1);
@@ -334,6 +347,9 @@ private Q_SLOTS:
         const QString start = QStringLiteral("Unable to write to %1: ").arg(path);
         QVERIFY2(box.Text.startsWith(start) && box.Text.size() > start.size(),
                  qPrintable(box.Text));
+        if (!reason.isEmpty())
+            QCOMPARE(box.Text, start + reason);
+        QCOMPARE(ReadAll(F.PlayersPath()), roster);
 
         // Cancelling the save dialog writes nothing and says nothing.
         F.Boxes->Clear();
