@@ -146,7 +146,8 @@ std::optional<QString> ReadInto(int fd, qsizetype size, QByteArray& bytes, qsize
         const int fault = ReadFault(ReadStep::Read);
         if (fault > 0)
             return Reason(fault);
-        const qsizetype want = fault == ShortRead ? (bytes.size() - got) / 2 : bytes.size() - got;
+        const bool part = fault == ShortRead || fault == PartRead;
+        const qsizetype want = part ? (bytes.size() - got) / 2 : bytes.size() - got;
         const ssize_t n = want == 0 ? 0 : ::read(fd, bytes.data() + got, static_cast<size_t>(want));
         if (n < 0 && errno == EINTR)
             continue;
@@ -234,6 +235,14 @@ std::optional<FileRead> ReadOnce(const QByteArray& native, const KnownVersion* k
 int StatPath(const char* path, struct stat& st)
 {
     const int result = ::stat(path, &st);
+    if (result == 0 && StatHook())
+        StatHook()(st);
+    return result;
+}
+
+int StatLink(const char* path, struct stat& st)
+{
+    const int result = ::lstat(path, &st);
     if (result == 0 && StatHook())
         StatHook()(st);
     return result;

@@ -30,8 +30,9 @@ struct FileStamp
 // from any later one by its stamp alone.
 std::chrono::nanoseconds StampTellsFrom(const FileStamp& stamp);
 
-// stat() and fstat(), through the testing seam when it is set.
+// stat(), lstat() and fstat(), through the testing seam when it is set.
 int StatPath(const char* path, struct stat& st);
+int StatLink(const char* path, struct stat& st);
 int StatOpen(int fd, struct stat& st);
 
 // The system's reason for a failure ("No space left on device"); empty for 0.

@@ -480,7 +480,7 @@ SaveOutcome SaveReplacing(const QString& path, const QByteArray& bytes,
         return abandon(errno);
     // The new file's identity and content marks, taken before anyone else can reach it.
     struct stat made = {};
-    if (::fstat(fd, &made) != 0)
+    if (StatOpen(fd, made) != 0)
         return abandon(errno);
 
     // Another program may have replaced or rewritten the file since it was read.
@@ -511,7 +511,7 @@ SaveOutcome SaveReplacing(const QString& path, const QByteArray& bytes,
         // The old version now has the temporary name. Another program's file that took the
         // name in the last moment goes back under it, and the record is decided again.
         struct stat old = {};
-        if (::lstat(temp.constData(), &old) == 0 && !SameVersion(old, *expected)) {
+        if (StatLink(temp.constData(), old) == 0 && !SameVersion(old, *expected)) {
             if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, target.constData(),
                             RENAME_EXCHANGE) != 0)
                 ::rename(temp.constData(), target.constData());

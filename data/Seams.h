@@ -35,9 +35,12 @@ enum class ReadStep
 };
 // A hook result that makes the coming read() return fewer bytes than asked and stop there.
 inline constexpr int ShortRead = -1;
+// A hook result that makes the coming read() return fewer bytes than asked, as a read() may;
+// the read goes on.
+inline constexpr int PartRead = -2;
 
 // Testing seam: when set, the hook runs before each step of every read. It returns 0 to let
-// the step go on, an errno value to make the step fail with it, or ShortRead.
+// the step go on, an errno value to make the step fail with it, ShortRead or PartRead.
 void SetReadFaultHook(std::function<int(ReadStep)> hook);
 
 // When set, the clock gives the time a read starts and the stat hook may change what the

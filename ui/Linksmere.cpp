@@ -18,6 +18,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QThread>
 
 #include <fontconfig/fontconfig.h>
 
@@ -105,6 +106,18 @@ int main(int argc, char** argv)
     // Task bars find the menu entry's name and icon through the desktop file name.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.quillmoor.linksmere"));
     QApplication::setWindowIcon(AppIcon());
+    // A save that waits (for another copy's lock, for a file another program is still
+    // writing) shows the wait; the window cannot repaint meanwhile, so the cursor goes out now.
+    Data::SetWaitIndicator([](bool waiting) {
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
+            return;
+        if (waiting) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            QGuiApplication::sync();
+        } else {
+            QApplication::restoreOverrideCursor();
+        }
+    });
 
     fonts.Join();
     // The windows' first text needs Qt's list of the installed faces (its font database is

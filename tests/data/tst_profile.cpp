@@ -1,6 +1,7 @@
 // The profile file service: what a read returns and what bytes a write leaves in the file.
 #include "data/Profile.h"
 #include "data/Seams.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,10 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <grp.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,6 +85,19 @@ private:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
     // Everything in the folder but the folder's lock file, which stays.
+    // The file system's immutable flag of the file; false when it cannot be set.
+    bool SetImmutable(bool on) const
+    {
+        const int fd = ::open(Native(FilePath).constData(), O_RDONLY | O_NONBLOCK);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return done;
+    }
     QStringList DirEntries() const
     {
         QStringList entries =
@@ -108,6 +125,7 @@ private Q_SLOTS:
         SetReadFaultHook(nullptr);
         SetFreshnessSeams(nullptr, nullptr);
         SetWaitSeams(nullptr);
+        SetImmutable(false);
         ::chmod(QFile::encodeName(Dir.path()).constData(), 0700);
     }
 
@@ -658,6 +676,9 @@ private Q_SLOTS:
                                               << "Permission denied";
         QTest::newRow("directory missing") << "missing"
                                            << "No such file or directory";
+        // The system's own reason, not a stand-in.
+        QTest::newRow("immutable file") << "immutable"
+                                        << "Operation not permitted";
     }
     void FailedWrite()
     {
@@ -667,6 +688,10 @@ private Q_SLOTS:
         QString path = FilePath;
         if (how == "missing") {
             path = Dir.filePath("gone/Players.ini");
+        } else if (how == "immutable") {
+            WriteBytes(old);
+            if (!SetImmutable(true))
+                QSKIP("making a file immutable needs root and a file system that has the flag");
         } else {
             WriteBytes(old);
             const QString target = how == "file" ? FilePath : Dir.path();
@@ -688,31 +713,49 @@ private Q_SLOTS:
     }
 
     // A read that fails or is cut short is never the base of a write: the write is refused
-    // with the reason and the file stays byte for byte; reads give defaults meanwhile.
+    // with the reason and the file stays byte for byte; reads give defaults meanwhile. A read
+    // error partway through (a failing disk, a dropped share) fails the read whatever the
+    // file's size: nothing of what was read counts.
     void FailedRead_data()
     {
         QTest::addColumn<ReadStep>("step");
-        QTest::addColumn<int>("fault"); // an errno, ShortRead, or 0 to rewrite the file
+        // Each call's: an errno, ShortRead, PartRead, or 0 to rewrite the file; the last one
+        // repeats.
+        QTest::addColumn<QList<int>>("faults");
+        QTest::addColumn<int>("kilobytes"); // of padding after the records
         QTest::addColumn<QString>("reason");
         const QString changing = QStringLiteral("The file kept changing while it was read");
-        QTest::newRow("open refused") << ReadStep::Open << EACCES << "Permission denied";
-        QTest::newRow("open fails") << ReadStep::Open << EIO << "Input/output error";
-        QTest::newRow("read fails") << ReadStep::Read << EIO << "Input/output error";
-        QTest::newRow("every read short") << ReadStep::Read << ShortRead << changing;
-        QTest::newRow("rewritten during every read") << ReadStep::Read << 0 << changing;
+        const QString io = QStringLiteral("Input/output error");
+        QTest::newRow("open refused")
+            << ReadStep::Open << QList<int>{EACCES} << 0 << "Permission denied";
+        QTest::newRow("open fails") << ReadStep::Open << QList<int>{EIO} << 0 << io;
+        QTest::newRow("read fails") << ReadStep::Read << QList<int>{EIO} << 0 << io;
+        QTest::newRow("read fails partway, small file")
+            << ReadStep::Read << QList<int>{PartRead, EIO} << 0 << io;
+        QTest::newRow("read fails partway, large file")
+            << ReadStep::Read << QList<int>{PartRead, EIO} << 1024 << io;
+        QTest::newRow("every read short")
+            << ReadStep::Read << QList<int>{ShortRead} << 0 << changing;
+        QTest::newRow("rewritten during every read")
+            << ReadStep::Read << QList<int>{0} << 0 << changing;
     }
     void FailedRead()
     {
         QFETCH(ReadStep, step);
-        QFETCH(int, fault);
+        QFETCH(QList<int>, faults);
+        QFETCH(int, kilobytes);
         QFETCH(QString, reason);
-        const QByteArray old("[P]\nRound1Date=2000-05-14\n[Q]\n");
+        const QByteArray old =
+            "[P]\nRound1Date=2000-05-14\n[Q]\n" +
+            (kilobytes ? "; " + QByteArray(kilobytes << 10, 'x') + "\n" : QByteArray());
         WriteBytes(old);
         QByteArray appended;
+        int calls = 0;
         SetReadFaultHook([&](ReadStep s) {
             if (s != step)
                 return 0;
-            if (fault == 0) {
+            const int fault = faults.at(std::min<qsizetype>(calls++, faults.size() - 1));
+            if (fault == 0 && faults.size() == 1) {
                 // Another program rewriting the file in place while it is read.
                 QFile f(FilePath);
                 if (f.open(QIODevice::Append))
@@ -784,9 +827,10 @@ private Q_SLOTS:
         QCOMPARE(DirEntries(), QStringList{"Players.ini"});
     }
 
-    // A large file is mapped; another program truncating it meanwhile must not end the
-    // program, and the next read takes what the file holds then.
-    void LargeFileTruncatedMeanwhile()
+    // A snapshot is a copy of the version checked when it began: another program truncating
+    // or rewriting the file in place meanwhile changes nothing the operation reads, and the
+    // next read takes what the file holds then.
+    void SnapshotKeepsItsVersion()
     {
         QByteArray text;
         for (int i = 0; i < 20000; ++i)
@@ -798,14 +842,320 @@ private Q_SLOTS:
         {
             const ProfileFile::Snapshot snapshot(ini);
             QCOMPARE(::truncate(Native(FilePath).constData(), 0), 0);
-            // Entries not parsed before: their pages are gone from the file.
-            const QString late = ini.GetText("Player 19999", "Round1Date", "gone");
-            QVERIFY(late == "gone" || late == "2001-01-01");
+            QCOMPARE(ini.GetText("Player 19999", "Round1Date", "gone"),
+                     QStringLiteral("2001-01-01"));
+            WriteBytes("[Player 19999]\nRound1Date=2009-09-09\n");
+            QCOMPARE(ini.GetText("Player 19998", "Round1Date", "gone"),
+                     QStringLiteral("2001-01-01"));
+            QCOMPARE(ini.ListSections().size(), 20000);
         }
-        QCOMPARE(ini.ListSections(), QStringList{});
+        QCOMPARE(ini.ListSections(), QStringList{"Player 19999"});
         ProfileFile writer(FilePath);
         writer.PutText("A", "K", "1");
-        QCOMPARE(Bytes(), QByteArray("[A]\nK=1\n"));
+        QCOMPARE(Bytes(), QByteArray("[Player 19999]\nRound1Date=2009-09-09\n[A]\nK=1\n"));
+    }
+
+    // Another program saving in place truncates the file and writes it back, perhaps in
+    // parts: no single read can tell a half-written file from a whole one. A write takes a
+    // version another program made as its base only once it has been left alone for a second,
+    // reading it again until then, and gives up when it keeps changing for five. A version
+    // this program or another copy of it put in place is whole at once.
+    void SettledFileOnly_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("waited");
+        QTest::newRow("another program halfway through its save") << "half" << false << true;
+        QTest::newRow("another program rewriting it all the time") << "busy" << true << true;
+        QTest::newRow("another copy's save just before") << "copy" << false << false;
+        QTest::newRow("this object's own save just before") << "own" << false << false;
+    }
+    void SettledFileOnly()
+    {
+        QFETCH(QString, other);
+        QFETCH(bool, refused);
+        QFETCH(bool, waited);
+        const QByteArray whole("[A]\nK=1\n[B]\nK=2\n");
+        WriteBytes(whole);
+        ProfileFile ini(FilePath);
+        QCOMPARE(ini.ListSections(), (QStringList{"A", "B"}));
+
+        // A clock of the test's own, which the waits move on; the other program's changes
+        // carry its time.
+        timespec now{1700000000, 0};
+        timespec changed = now;
+        ino_t othersFile = 0;
+        const auto advance = [&](std::chrono::nanoseconds by) {
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(by).count();
+            now.tv_sec += static_cast<time_t>((now.tv_nsec + ns) / 1000000000);
+            now.tv_nsec = static_cast<long>((now.tv_nsec + ns) % 1000000000);
+        };
+        const auto otherWrites = [&](const QByteArray& bytes) {
+            WriteBytes(bytes);
+            changed = now;
+            struct stat st = {};
+            ::stat(Native(FilePath).constData(), &st);
+            othersFile = st.st_ino;
+        };
+        SetFreshnessSeams([&] { return now; },
+                          [&](struct stat& st) {
+                              if (st.st_ino == othersFile)
+                                  st.st_mtim = st.st_ctim = changed;
+                          });
+        std::chrono::nanoseconds slept{0};
+        int sleeps = 0;
+        SetWaitSeams(
+            [&](std::chrono::nanoseconds d) {
+                ++sleeps;
+                slept += d;
+                advance(d);
+                if (other == "half" && sleeps == 1)
+                    otherWrites(whole + "[C]\n");
+                if (other == "busy")
+                    otherWrites(sleeps % 2 ? whole.left(8) : whole);
+            },
+            std::nullopt);
+
+        if (other == "half" || other == "busy") {
+            otherWrites(whole.left(8)); // truncated, the first section written back
+        } else if (other == "copy") {
+            ProfileFile(FilePath).PutText("B", "K", "3");
+        } else {
+            ini.PutText("B", "K", "3");
+        }
+        advance(std::chrono::milliseconds(10));
+        slept = std::chrono::nanoseconds(0);
+        sleeps = 0;
+        try {
+            ini.PutText("A", "L", "9");
+            QVERIFY(!refused);
+        } catch (const WriteError& e) {
+            QVERIFY(refused);
+            QCOMPARE(e.Message(),
+                     QStringLiteral("Unable to write to %1: another program is changing it")
+                         .arg(FilePath));
+        }
+        QCOMPARE(sleeps > 0, waited);
+        QVERIFY(slept <= std::chrono::seconds(5));
+        if (refused) {
+            QCOMPARE(slept, std::chrono::nanoseconds(std::chrono::seconds(5)));
+            QVERIFY(!Bytes().contains("L=9"));
+        } else if (other == "half") {
+            QCOMPARE(Bytes(), QByteArray("[A]\nK=1\nL=9\n[B]\nK=2\n[C]\n"));
+        } else {
+            QCOMPARE(Bytes(), QByteArray("[A]\nK=1\nL=9\n[B]\nK=3\n"));
+        }
+    }
+
+    // A change landing right after the rename, before the new file's stamp could be taken, is
+    // another program's: the next read sees it and the next save keeps it.
+    void ChangeRightAfterRenameKept()
+    {
+        WriteBytes("[A]\n");
+        ProfileFile ini(FilePath);
+        bool appended = false;
+        SetSaveFaultHook([&](SaveStep s) {
+            if (s == SaveStep::FlushDirectory && !appended) {
+                appended = true;
+                QFile f(FilePath);
+                if (f.open(QIODevice::Append))
+                    f.write("[Other]\n");
+            }
+            return false;
+        });
+        ini.PutText("A", "K", "1");
+        QVERIFY(appended);
+        QCOMPARE(ini.ListSections(), (QStringList{"A", "Other"}));
+        ini.PutText("A", "L", "2");
+        QCOMPARE(Bytes(), QByteArray("[A]\nK=1\nL=2\n[Other]\n"));
+    }
+
+    // A lock another process holds (a copy stopped in its save, say) is waited for two
+    // seconds, with the wait shown, then the write is refused and the file left as it is.
+    void LockHeldElsewhereRefused()
+    {
+        const QByteArray old("[A]\nK=1\n");
+        WriteBytes(old);
+        const int held =
+            ::open(Native(Dir.filePath(".linksmere.lock")).constData(), O_RDWR | O_CREAT, 0600);
+        QVERIFY(held >= 0);
+        QCOMPARE(::flock(held, LOCK_EX), 0);
+        std::chrono::nanoseconds slept{0};
+        SetWaitSeams([&](std::chrono::nanoseconds d) { slept += d; }, std::chrono::nanoseconds(0));
+        QList<bool> shown;
+        SetWaitIndicator([&](bool waiting) { shown << waiting; });
+        ProfileFile ini(FilePath);
+        try {
+            ini.PutText("A", "K", "2");
+            QFAIL("the write was reported as done");
+        } catch (const WriteError& e) {
+            QCOMPARE(e.Message(),
+                     QStringLiteral("Unable to write to %1: another program is changing it")
+                         .arg(FilePath));
+        }
+        QCOMPARE(slept, std::chrono::nanoseconds(std::chrono::seconds(2)));
+        QCOMPARE(shown, (QList<bool>{true, false}));
+        QCOMPARE(Bytes(), old);
+        ::close(held);
+        shown.clear();
+        ini.PutText("A", "K", "2");
+        QCOMPARE(Bytes(), QByteArray("[A]\nK=2\n"));
+        QCOMPARE(shown, QList<bool>{});
+        SetWaitIndicator(nullptr);
+    }
+
+    // The lock file is open to exactly those who may write in the folder: a user who can only
+    // read the folder cannot open it, so cannot take the lock and hold up a save.
+    void LockFileOnlyForWriters_data()
+    {
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<int>("lockMode");
+        QTest::newRow("the owner's folder") << 0755 << 0600;
+        QTest::newRow("a folder its group may write to") << 0775 << 0660;
+        QTest::newRow("a folder anyone may write to") << 01777 << 0666;
+    }
+    void LockFileOnlyForWriters()
+    {
+        QFETCH(int, folderMode);
+        QFETCH(int, lockMode);
+        const QString folder = Dir.filePath("shared");
+        QVERIFY(QDir(Dir.path()).mkdir("shared"));
+        QCOMPARE(::chmod(Native(folder).constData(), static_cast<mode_t>(folderMode)), 0);
+        ProfileFile(folder + "/Players.ini").PutText("A", "K", "1");
+        struct stat st = {};
+        QCOMPARE(::lstat(Native(folder + "/.linksmere.lock").constData(), &st), 0);
+        QVERIFY(S_ISREG(st.st_mode));
+        QCOMPARE(int(st.st_mode & 07777), lockMode);
+        if (::geteuid() != 0 || lockMode & S_IROTH)
+            return;
+        // Another user, who can read the folder: no way to open the lock file at all.
+        QCOMPARE(::chmod(Native(Dir.path()).constData(), 0755), 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(2);
+            const bool opened =
+                ::open(Native(folder + "/.linksmere.lock").constData(), O_RDONLY) >= 0;
+            ::_exit(opened ? 1 : errno == EACCES ? 0 : 3);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+    }
+
+    // In a folder others can write to, a data file that is another user's symbolic link may
+    // point anywhere (this user's own files): it is not followed, for reads or writes.
+    void LinksInSharedFolders_data()
+    {
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<bool>("othersLink");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("another user's link, folder its group may write to")
+            << 0775 << true << false;
+        QTest::newRow("another user's link, sticky folder anyone may write to")
+            << 01777 << true << false;
+        QTest::newRow("another user's link, folder only its owner may write to")
+            << 0755 << true << true;
+        QTest::newRow("this user's link, folder its group may write to") << 0775 << false << true;
+    }
+    void LinksInSharedFolders()
+    {
+        QFETCH(int, folderMode);
+        QFETCH(bool, othersLink);
+        QFETCH(bool, followed);
+        if (othersLink && ::geteuid() != 0)
+            QSKIP("giving a link to another user needs root");
+        const QString victim = Dir.filePath("bashrc");
+        const QByteArray mine("# my own file\n");
+        {
+            QFile f(victim);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(mine);
+        }
+        const QString folder = Dir.filePath("shared");
+        QVERIFY(QDir(Dir.path()).mkdir("shared"));
+        const QString link = folder + "/Players.ini";
+        QVERIFY(QFile::link(victim, link));
+        if (othersLink)
+            QCOMPARE(::lchown(Native(link).constData(), 1234, 1234), 0);
+        QCOMPARE(::chmod(Native(folder).constData(), static_cast<mode_t>(folderMode)), 0);
+
+        ProfileFile ini(link);
+        QCOMPARE(ini.ListSections(), QStringList{});
+        const QString reason =
+            QStringLiteral("%1 is a symbolic link of another user in a folder others can write to")
+                .arg(link);
+        QCOMPARE(ini.ReadProblem(),
+                 followed ? QString() : QStringLiteral("Unable to read %1: %2").arg(link, reason));
+        try {
+            ini.PutText("Vic", "K", "1");
+            QVERIFY(followed);
+        } catch (const WriteError& e) {
+            QVERIFY(!followed);
+            QCOMPARE(e.Message(), QStringLiteral("Unable to write to %1: %2").arg(link, reason));
+        }
+        QCOMPARE(Linksmere::Testing::ReadAll(victim), followed ? mine + "[Vic]\nK=1\n" : mine);
+        QVERIFY(QFileInfo(link).isSymLink());
+    }
+
+    // A user who saves a file of a group they are not in cannot give the new file that
+    // group: the new file's group then has no access to it, rather than the access the old
+    // group had. Set-id bits stay, though writing a file clears them.
+    void ModeWhenGroupCannotBeKept_data()
+    {
+        QTest::addColumn<int>("group");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("newGroup");
+        QTest::addColumn<int>("newMode");
+        QTest::newRow("the writer's own group") << 65534 << 0664 << 65534 << 0664;
+        QTest::newRow("a group the writer is not in") << 2345 << 0664 << 65534 << 0604;
+        QTest::newRow("set-user-ID, own group") << 65534 << 04664 << 65534 << 04664;
+        QTest::newRow("set-group-ID, a group the writer is not in")
+            << 2345 << 02664 << 65534 << 0604;
+    }
+    void ModeWhenGroupCannotBeKept()
+    {
+        QFETCH(int, group);
+        QFETCH(int, mode);
+        QFETCH(int, newGroup);
+        QFETCH(int, newMode);
+        if (::geteuid() != 0)
+            QSKIP("a file of another group and a user outside it need root");
+        const QString folder = Dir.filePath("shared");
+        QVERIFY(QDir(Dir.path()).mkdir("shared"));
+        const QString path = folder + "/Players.ini";
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[A]\n");
+        }
+        QCOMPARE(::chmod(Native(Dir.path()).constData(), 0755), 0);
+        QCOMPARE(::chown(Native(folder).constData(), 65534, 65534), 0);
+        QCOMPARE(::chown(Native(path).constData(), 65534, static_cast<gid_t>(group)), 0);
+        QCOMPARE(::chmod(Native(path).constData(), static_cast<mode_t>(mode)), 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(2);
+            try {
+                ProfileFile(path).PutText("A", "K", "1");
+            } catch (const WriteError&) {
+                ::_exit(3);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        struct stat st = {};
+        QCOMPARE(::stat(Native(path).constData(), &st), 0);
+        QCOMPARE(Linksmere::Testing::ReadAll(path), QByteArray("[A]\nK=1\n"));
+        QCOMPARE(int(st.st_gid), newGroup);
+        QCOMPARE(int(st.st_mode & 07777), newMode);
     }
 
     void UnlockedWriteRefused()
