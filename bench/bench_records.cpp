@@ -8,6 +8,7 @@
 #include "data/PlayerFile.h"
 #include "data/Profile.h"
 #include "data/RoundsCsv.h"
+#include "data/Seams.h"
 
 #include <benchmark/benchmark.h>
 
@@ -465,6 +466,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    // The files the benchmarks write are whole at once: a write does not wait the second it
+    // gives a file another program has just changed, which is no work of its own.
+    Data::SetWaitSeams(nullptr, std::chrono::nanoseconds(0));
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 

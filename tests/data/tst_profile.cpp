@@ -733,7 +733,7 @@ private Q_SLOTS:
         QTest::newRow("read fails partway, small file")
             << ReadStep::Read << QList<int>{PartRead, EIO} << 0 << io;
         QTest::newRow("read fails partway, large file")
-            << ReadStep::Read << QList<int>{PartRead, EIO} << 1024 << io;
+            << ReadStep::Read << QList<int>{PartRead, EIO} << 9216 << io;
         QTest::newRow("every read short")
             << ReadStep::Read << QList<int>{ShortRead} << 0 << changing;
         QTest::newRow("rewritten during every read")
