@@ -1,7 +1,7 @@
 #include "Report.h"
 
+#include "ShownText.h"
 #include "data/ExportFile.h"
-
 #include "core/Numbers.h"
 
 #include <QAction>
@@ -154,8 +154,10 @@ void DrawElement(QPainter& painter, const PageMapping& mapping, const Element& e
 }
 
 // One field of the line format: cut to `width` characters, padded with blanks.
-QString Field(const QString& text, int width, bool leftAligned)
+QString Field(const QString& value, int width, bool leftAligned)
 {
+    // The boundary finder reads its whole text before it finds the first boundary.
+    const QString text = ShownText(value);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     int count = 0;
     qsizetype end = 0;
@@ -215,7 +217,7 @@ QString ReportDateTime(const QDateTime& when)
 ReportPage FillReportPage(const ReportContent& content, const QDateTime& when)
 {
     ReportPage page;
-    page.PlayerLabel = content.PlayerName;
+    page.PlayerLabel = ShownText(content.PlayerName);
     page.HandicapLabel = QString::fromStdString(
         Core::FormatOneDecimal(content.Handicap, QLocale().decimalPoint().toStdString()));
     page.DatePrinted = ReportDateTime(when);

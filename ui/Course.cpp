@@ -8,6 +8,7 @@
 #include "core/Numbers.h"
 #include "data/LayoutSettings.h"
 #include "data/Profile.h"
+#include "report/ShownText.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -253,7 +254,7 @@ void TCourseForm::FillGrid()
     const std::string separator = QLocale().decimalPoint().toStdString();
     for (int i = 0; i < count; ++i) {
         const Data::CourseEntry& course = Courses.At(i);
-        SetCell(*CourseGrid, i, NameColumn, course.Name);
+        SetCell(*CourseGrid, i, NameColumn, ShownText(course.Name));
         SetCell(*CourseGrid, i, SlopeColumn, QString::number(course.Slope()));
         SetCell(*CourseGrid, i, RatingColumn,
                 QString::fromStdString(Core::FormatTenths(course.RatingTenths(), separator)));
@@ -261,6 +262,13 @@ void TCourseForm::FillGrid()
     WriteHeaders(*CourseGrid);
     if (count > 1)
         CourseGrid->SetGridRow(1);
+}
+
+QString TCourseForm::CourseAtRow(int row) const
+{
+    // The grid shows a long name cut; the list holds it whole, in the grid's order.
+    const int index = row - 1;
+    return GridFilled && index >= 0 && index < Courses.Count() ? Courses.At(index).Name : QString();
 }
 
 void TCourseForm::ResetGrid()
@@ -278,8 +286,7 @@ void TCourseForm::OKButtonClick()
         Boxes::Beep();
         return;
     }
-    const QTableWidgetItem* name = CourseGrid->item(row - 1, NameColumn);
-    SelectedCourse = name ? name->text() : QString();
+    SelectedCourse = CourseAtRow(row);
     accept();
 }
 
@@ -305,8 +312,7 @@ void TCourseForm::DeleteButtonClick()
         const int row = CourseGrid->GridRow();
         if (row <= 0)
             return;
-        const QTableWidgetItem* name = CourseGrid->item(row - 1, NameColumn);
-        SelectedCourse = name ? name->text() : QString();
+        SelectedCourse = CourseAtRow(row);
         Data::EraseCourse(*CoursesIni, SelectedCourse);
         ResetGrid();
         LoadCourses();

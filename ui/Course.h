@@ -89,6 +89,8 @@ private:
     void FormCreate();
     void FormDestroy();
     void FillGrid();
+    // The whole name of the course in a grid row (1..), empty for none.
+    QString CourseAtRow(int row) const;
 
     // Linksmere.ini's widths for the grid, read with the course list.
     std::vector<Data::ColumnWidth> StoredWidths;

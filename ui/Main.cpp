@@ -15,6 +15,7 @@
 #include "data/NameOrder.h"
 #include "data/PlayerFile.h"
 #include "data/Profile.h"
+#include "report/ShownText.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -26,8 +27,10 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -80,6 +83,26 @@ QFrame* MakePanel(QWidget* parent, const QRect& place)
     panel->setGeometry(place);
     return panel;
 }
+
+// A label that shows as much of its text as fits, with an ellipsis where it is cut: a long
+// player name would otherwise stop short at the label's edge, in the middle of a letter.
+class TElidedLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QFrame::paintEvent(event);
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+        style()->drawItemText(&painter, area,
+                              int(QStyle::visualAlignment(layoutDirection(), alignment())),
+                              palette(), isEnabled(), shown, foregroundRole());
+    }
+};
 
 // The names of the player list, in its order.
 QStringList SortedPlayerNames(const Data::ProfileFile& players)
@@ -227,7 +250,7 @@ void TMainForm::CreateControls()
 {
     Label1 = MakeLabel(this, QStringLiteral("Players"), 19, 24);
 
-    PlayerLabel = new QLabel(QStringLiteral("<No Player>"), this);
+    PlayerLabel = new TElidedLabel(QStringLiteral("<No Player>"), this);
     PlayerLabel->setTextFormat(Qt::PlainText);
     PlayerLabel->setFont(BoldFont(12));
     PlayerLabel->setGeometry(201, 16, 345, 20);
@@ -492,7 +515,7 @@ void TMainForm::ShowSelectedPlayer()
         return;
     CurrentPlayer = name;
     PlayerShown = true;
-    PlayerLabel->setText(name);
+    PlayerLabel->setText(ShownText(name));
     ClearRounds();
     LoadRounds(name);
     RoundGrid->setCurrentCell(0, column);
@@ -527,7 +550,7 @@ void TMainForm::ShowRounds()
         for (int column = 0; column < GridColumns; ++column) {
             // An item that holds no text yet takes an empty one as a change to tell the view.
             QTableWidgetItem* item = RoundGrid->item(row, column);
-            const QString text = QString::fromStdString(*texts[column]);
+            const QString text = ShownText(QString::fromStdString(*texts[column]));
             if (item->text() != text)
                 item->setText(text);
         }
@@ -545,7 +568,7 @@ void TMainForm::LoadRounds(const QString& name)
     ShowRounds();
     if (!built.MissingCourses.empty())
         ShowErrorOverWindow(
-            MissingCourseText.arg(QString::fromStdString(built.MissingCourses.front())));
+            MissingCourseText.arg(ShownText(QString::fromStdString(built.MissingCourses.front()))));
 
     const Core::HandicapSummary summary = Index.ComputeHandicap(Rounds, separator);
     SetSummaryText(InfoLabel1, QString::fromStdString(summary.InfoText1));
@@ -557,7 +580,7 @@ void TMainForm::LoadRounds(const QString& name)
 ReportContent TMainForm::CurrentReport() const
 {
     ReportContent content;
-    content.PlayerName = PlayerLabel->text();
+    content.PlayerName = CurrentPlayer;
     content.Handicap = Index.Handicap;
     for (const Core::RoundRow& round : Rounds.AllRows()) {
         auto text = [](const std::string& value) { return QString::fromStdString(value); };
@@ -607,7 +630,7 @@ void TMainForm::DeletePlayerButtonClick()
     Boxes::Guarded([&] {
         if (!Boxes::Confirm(QStringLiteral("Deleting is permanent, continue?")))
             return;
-        Data::ErasePlayer(*PlayersIni, PlayerLabel->text());
+        Data::ErasePlayer(*PlayersIni, CurrentPlayer);
         {
             const QSignalBlocker blocker(PlayerListBox);
             PlayerListBox->clear();
@@ -628,12 +651,11 @@ void TMainForm::NewRoundButtonClick()
         if (NewRoundForm->exec() != QDialog::Accepted)
             return;
 
-        const QString name = PlayerLabel->text();
+        const QString name = CurrentPlayer;
         // The slot is chosen from the file as it is when written, not as it was shown, so
         // that a round another copy of the program has stored meanwhile is not overwritten.
         Data::AddRound(*PlayersIni, name, NewRoundForm->RoundDateText,
-                       NewRoundForm->ScoreSpinEdit->Value(),
-                       NewRoundForm->CourseList->currentText());
+                       NewRoundForm->ScoreSpinEdit->Value(), NewRoundForm->SelectedCourse());
         LoadRounds(name);
     });
 }
@@ -648,7 +670,7 @@ void TMainForm::DeleteRoundButtonClick()
         const int row = RoundGrid->currentRow();
         if (row < 0 || row >= GridRows || !Rounds.Row(row).HasRound())
             return;
-        const QString name = PlayerLabel->text();
+        const QString name = CurrentPlayer;
         const Core::RoundRow& shown = Rounds.Row(row);
         // Only the round the user sees is deleted: when the slot has been rewritten since the
         // table was built (by another copy of the program), the table is just brought up to date.

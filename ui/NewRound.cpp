@@ -9,6 +9,7 @@
 #include "data/CourseStore.h"
 #include "data/NameOrder.h"
 #include "data/Profile.h"
+#include "report/ShownText.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -188,11 +189,14 @@ void TNewRoundForm::FormShow()
     {
         const QSignalBlocker blocker(CourseList);
         CourseList->clear();
-        if (CourseForm && CourseForm->CoursesIni)
-            CourseList->addItems(Data::ReadCourseNames(*CourseForm->CoursesIni));
+        if (CourseForm && CourseForm->CoursesIni) {
+            // Each item shows its name cut and holds it whole for the round.
+            for (const QString& name : Data::ReadCourseNames(*CourseForm->CoursesIni))
+                CourseList->addItem(ShownText(name), name);
+        }
         int preferred = -1;
         for (int i = 0; i < CourseList->count(); ++i) {
-            if (Data::SameName(CourseList->itemText(i), PreferredCourse)) {
+            if (Data::SameName(CourseList->itemData(i).toString(), PreferredCourse)) {
                 preferred = i;
                 break;
             }
@@ -219,10 +223,15 @@ void TNewRoundForm::ValidateEntry()
 {
     OKButton->setEnabled(false);
     // Blanks and control characters alone do not make a course name.
-    if (Core::IsBlankText(CourseList->currentText().toStdString()))
+    if (Core::IsBlankText(SelectedCourse().toStdString()))
         return;
     TakeRoundDate();
     OKButton->setEnabled(true);
+}
+
+QString TNewRoundForm::SelectedCourse() const
+{
+    return CourseList->currentData().toString();
 }
 
 void TNewRoundForm::CourseListChange()

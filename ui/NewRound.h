@@ -26,6 +26,8 @@ public:
 
     // Enables OK only when a course is chosen, and refreshes RoundDateText.
     void ValidateEntry();
+    // The whole name of the chosen course (the list shows a long one cut); empty for none.
+    QString SelectedCourse() const;
 
     QString RoundDateText;   // "yyyy-mm-dd"
     QString PreferredCourse; // selected, ignoring case, when the dialog opens

@@ -1,5 +1,7 @@
 #include "PlayerList.h"
 
+#include "report/ShownText.h"
+
 #include <QAbstractListModel>
 #include <QItemSelectionModel>
 
@@ -28,13 +30,15 @@ public:
         if (!checkIndex(index, CheckIndexOption::IndexIsValid) ||
             (role != Qt::DisplayRole && role != Qt::EditRole))
             return {};
-        return Names.at(index.row());
+        return ShownText(Names.at(index.row()));
     }
     Qt::ItemFlags flags(const QModelIndex& index) const override
     {
         return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren
                                : Qt::NoItemFlags;
     }
+
+    const QString& Name(int row) const { return Names.at(row); }
 
     void SetNames(const QStringList& names)
     {
@@ -70,7 +74,8 @@ int TPlayerListView::count() const
 
 QString TPlayerListView::Name(int row) const
 {
-    return Names->index(row).data().toString();
+    // The whole name, which the rows show cut.
+    return row >= 0 && row < Names->rowCount() ? Names->Name(row) : QString();
 }
 
 int TPlayerListView::SelectedRow() const

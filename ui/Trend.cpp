@@ -7,6 +7,7 @@
 #include "data/CourseStore.h"
 #include "data/PlayerFile.h"
 #include "data/Profile.h"
+#include "report/ShownText.h"
 
 #include <QDateTime>
 #include <QHeaderView>
@@ -172,14 +173,14 @@ void TTrendForm::MainWindowChanged()
 void TTrendForm::Refresh()
 {
     const bool playerShown = MainForm && MainForm->IsPlayerShown() && MainForm->PlayersIni;
-    const QString name = playerShown ? MainForm->PlayerLabel->text() : QString();
+    const QString name = playerShown ? MainForm->CurrentPlayer : QString();
     Rows.clear();
     if (playerShown) {
         const Core::CourseLookup lookup =
             CourseForm ? CourseForm->Courses.Lookup() : Core::CourseLookup();
         Rows = Core::HandicapTrend(Data::ReadRounds(*MainForm->PlayersIni, name), lookup);
     }
-    setWindowTitle(playerShown ? QStringLiteral("Handicap Trend - ") + name
+    setWindowTitle(playerShown ? QStringLiteral("Handicap Trend - ") + ShownText(name)
                                : QStringLiteral("Handicap Trend"));
 
     const std::string separator = QLocale().decimalPoint().toStdString();
@@ -194,8 +195,8 @@ void TTrendForm::FillGrid(const std::string& separator)
     for (int row = 0; row < TrendGrid->rowCount(); ++row) {
         const Core::TrendRow& round = Rows[static_cast<std::size_t>(row)];
         QString texts[ColumnCount];
-        texts[DateColumn] = QString::fromStdString(round.Date);
-        texts[CourseColumn] = QString::fromStdString(round.Course);
+        texts[DateColumn] = ShownText(QString::fromStdString(round.Date));
+        texts[CourseColumn] = ShownText(QString::fromStdString(round.Course));
         texts[ScoreColumn] = QString::number(round.Score);
         if (round.HasDifferential) {
             texts[DifferentialColumn] = Tenths(round.Differential, separator);
