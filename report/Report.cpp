@@ -70,11 +70,13 @@ struct Element
     FontKind Font;
     bool AutoSize; // sized to its text rather than to Place
     bool Framed;
+    // A stored name, which may not fit its place: it ends in an ellipsis there.
+    bool Elided = false;
 };
 
 const Element TitleLabel{{128, 64, 506, 32}, FontKind::Title, true, false};
 const Element GolferNameLabel{{128, 123, 88, 20}, FontKind::Caption, true, false};
-const Element PlayerLabel{{248, 123, 449, 25}, FontKind::Value, false, false};
+const Element PlayerLabel{{248, 123, 449, 25}, FontKind::Value, false, false, true};
 const Element HandicapCaptionLabel{{128, 156, 111, 20}, FontKind::Caption, true, false};
 const Element HandicapLabel{{248, 156, 105, 25}, FontKind::Value, false, false};
 const Element DatePrintedLabel{{128, 189, 86, 20}, FontKind::Caption, true, false};
@@ -147,7 +149,9 @@ void DrawElement(QPainter& painter, const PageMapping& mapping, const Element& e
     painter.setPen(Qt::black);
     qreal baseline = textBox.top() + metrics.ascent();
     for (const QString& line : lines) {
-        painter.drawText(QPointF(textBox.left(), baseline), line);
+        painter.drawText(QPointF(textBox.left(), baseline),
+                         element.Elided ? metrics.elidedText(line, Qt::ElideRight, textBox.width())
+                                        : line);
         baseline += metrics.lineSpacing();
     }
     painter.restore();

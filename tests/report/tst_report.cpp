@@ -188,6 +188,7 @@ private Q_SLOTS:
     void LabelsAtTheirPlaces();
     void RoundLinesInTheirColumns();
     void LongCourseNameIsCut();
+    void LongPlayerNameIsCut();
     void NoPlayerPrintsBlankPage();
     void FontSizesIndependentOfResolution();
     void FramesAroundRoundTable();
@@ -415,6 +416,39 @@ void TestReport::LongCourseNameIsCut()
     QCOMPARE(Form->Page.RoundsMemo.at(1), cut);
     VerifyLineColumns(pdf, cut, MemoTextTop + MemoLineSpacing);
     QVERIFY(!WordsInside(pdf, QRectF(0, 0, 612, 792)).contains(u"At"));
+}
+
+void TestReport::LongPlayerNameIsCut()
+{
+    REQUIRE_TOOL("pdftotext");
+    // Words, so that the page's text can be read back word by word; the 1,001st character
+    // begins a word that only the whole name holds.
+    QString name = QStringLiteral("Ann");
+    while (name.size() < 1000)
+        name += QStringLiteral(" Lindqvist");
+    name = name.left(1000) + QStringLiteral("Overlong");
+    while (name.size() < 5000)
+        name += QStringLiteral(" Lindqvist");
+    Content.PlayerName = name;
+    Content.Rows[0].Course = name;
+    Form->QuickRepBeforePrint();
+    QCOMPARE(Form->Page.PlayerLabel, name.left(1000) + QChar(0x2026));
+    QCOMPARE(Form->Page.RoundsMemo.at(0),
+             QStringLiteral("2000-05-14    92  Ann Lindqvist Lindqv    72.0     113"));
+
+    // The label's place holds the start of the name and ends in an ellipsis, and nothing of
+    // the name is printed beyond it.
+    const PdfText pdf = ReadPdf(WritePdf(Form->Page));
+    const QRectF place(Pt(248), Pt(123), Pt(449), Pt(25));
+    const QStringList words = WordsInside(pdf, place);
+    QVERIFY(words.size() > 2);
+    QCOMPARE(words.first(), QStringLiteral("Ann"));
+    QVERIFY2(words.last().endsWith(QChar(0x2026)), qPrintable(words.last()));
+    for (const PdfWord& word : pdf.Words) {
+        if (word.Box.top() < place.bottom() && word.Box.bottom() > place.top())
+            QVERIFY2(word.Box.right() <= place.right() + LeftTolerance, qPrintable(word.Text));
+        QVERIFY(!word.Text.contains(u"Overlong"));
+    }
 }
 
 void TestReport::NoPlayerPrintsBlankPage()

@@ -9,6 +9,7 @@
 #include "ui/Main.h"
 #include "ui/NewRound.h"
 #include "ui/ScoreSpinEdit.h"
+#include "ui/Trend.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -315,6 +316,59 @@ private Q_SLOTS:
         QVERIFY(!MainForm->DeleteRoundButton->isEnabled());
         ClickGridRow(0);
         QVERIFY(MainForm->DeleteRoundButton->isEnabled());
+    }
+
+    // Two players alike in their first 4,999 characters and a course of 5,000: the windows
+    // show each name cut, while rounds are read and written under the whole names.
+    void LongNamesShownCutAndWrittenWhole()
+    {
+        const QString stem(4999, u'n');
+        const QString first = stem + u'1';
+        const QString second = stem + u'2';
+        const QString course(5000, u'c');
+        const QString ellipsis(QChar(0x2026));
+        const QString nameCut = stem.left(1000) + ellipsis;
+        const QString courseCut = course.left(1000) + ellipsis;
+        QVERIFY(WriteAll(F.PlayersPath(), QStringLiteral("[%1]\nRound1Date=2001-01-01\n"
+                                                         "Round1Score=90\nRound1Course=%3\n"
+                                                         "[%2]\nRound1Date=2002-02-02\n"
+                                                         "Round1Score=85\nRound1Course=Lakeside\n")
+                                              .arg(first, second, course)
+                                              .toUtf8()));
+        QVERIFY(
+            WriteAll(F.CoursesPath(),
+                     ReadAll(Fixture(QStringLiteral("courses.ini"))) +
+                         QStringLiteral("\n[%1]\nSlope=113\nRating=700\n").arg(course).toUtf8()));
+        F.Open();
+
+        const QAbstractItemModel* rows = MainForm->PlayerListBox->model();
+        QCOMPARE(rows->index(0, 0).data().toString(), nameCut);
+        QCOMPARE(rows->index(1, 0).data().toString(), nameCut);
+        QCOMPARE(MainForm->PlayerLabel->text(), nameCut);
+        // The course is found by its whole name: the round has its differential.
+        QCOMPARE(Cell(0, 1), courseCut);
+        QCOMPARE(Cell(0, 5), QStringLiteral("20.0"));
+
+        ClickPlayer(1);
+        QCOMPARE(MainForm->CurrentPlayer, second);
+        QCOMPARE(MainForm->PlayerLabel->text(), nameCut);
+        QCOMPARE(GridDates(), QStringList({QStringLiteral("2002-02-02")}));
+        ShowTrendForm();
+        QVERIFY(TrendForm);
+        QCOMPARE(TrendForm->windowTitle(), QStringLiteral("Handicap Trend - ") + nameCut);
+
+        QString shownCourse;
+        QVERIFY(RunNewRound([&](TNewRoundForm& dialog) {
+            const int index = dialog.CourseList->findData(course);
+            shownCourse = dialog.CourseList->itemText(index);
+            dialog.CourseList->setCurrentIndex(index);
+            return true;
+        }));
+        QCOMPARE(shownCourse, courseCut);
+        QCOMPARE(ReadSlot(second, 2), (Slot{Today, QStringLiteral("85"), course}));
+        QCOMPARE(ReadSlot(first, 2), Slot());
+        QCOMPARE(GridDates(), QStringList({Today, QStringLiteral("2002-02-02")}));
+        QCOMPARE(Cell(0, 1), courseCut);
     }
 
     void CancelledRoundWritesNothing()
