@@ -19,6 +19,8 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 #include <algorithm>
 
@@ -118,6 +120,29 @@ private:
     }
 };
 
+// The course list ends a name too long for it in an ellipsis, rather than at its edge in the
+// middle of a letter.
+class TCourseComboBox : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        painter.setPen(palette().color(QPalette::Text));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                    QStyle::SC_ComboBoxEditField, this);
+        option.currentText =
+            fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width() - 2);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
+
 } // namespace
 
 TNewRoundForm::TNewRoundForm(QWidget* parent)
@@ -132,7 +157,7 @@ void TNewRoundForm::MakeControls()
     Label3 = MakeLabel(this, QStringLiteral("Round Score"), 19, 76);
 
     NameComboBoxesByLabel();
-    CourseList = new QComboBox(this);
+    CourseList = new TCourseComboBox(this);
     CourseList->setEditable(false);
     CourseList->setGeometry(96, 13, 209, 21);
     CourseList->setItemDelegate(new TFixedRowHeightDelegate(13, CourseList));
