@@ -1,8 +1,8 @@
 #include "Report.h"
 
 #include "ShownText.h"
-#include "data/ExportFile.h"
 #include "core/Numbers.h"
+#include "data/ExportFile.h"
 
 #include <QAction>
 #include <QBuffer>
