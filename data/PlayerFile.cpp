@@ -37,26 +37,47 @@ void ErasePlayer(ProfileFile& players, const QString& name)
     players.Apply({ProfileEdit::RemoveSection(name)});
 }
 
-std::optional<Core::StoredRound> ReadRound(const ProfileFile& players, const QString& name,
-                                           int slot)
+namespace {
+
+// A slot's round from its three texts (date, score, course): none without a date.
+std::optional<Core::StoredRound> RoundOf(int slot, const QString& date, const QString& score,
+                                         const QString& course)
 {
-    const QString date = players.GetText(name, DateKey(slot), QString());
     if (date.isEmpty())
         return std::nullopt;
     Core::StoredRound round;
     round.Slot = slot;
     round.Date = date.toStdString();
-    round.Score = players.GetNumber(name, ScoreKey(slot), 0);
-    round.Course = players.GetText(name, CourseKey(slot), QString()).toStdString();
+    round.Score = ProfileFile::NumberOf(score, 0);
+    round.Course = course.toStdString();
     return round;
+}
+
+} // namespace
+
+std::optional<Core::StoredRound> ReadRound(const ProfileFile& players, const QString& name,
+                                           int slot)
+{
+    const QStringList texts =
+        players.ReadSection(name, {DateKey(slot), ScoreKey(slot), CourseKey(slot)}, QString());
+    return RoundOf(slot, texts[0], texts[1], texts[2]);
 }
 
 std::vector<Core::StoredRound> ReadRounds(const ProfileFile& players, const QString& name)
 {
-    const ProfileFile::Snapshot snapshot(players);
+    // Every slot's keys in one read: one look at the file and one lookup of the player.
+    static const QStringList keys = [] {
+        QStringList all;
+        for (int slot = 1; slot <= Core::SlotCount; ++slot)
+            all << DateKey(slot) << ScoreKey(slot) << CourseKey(slot);
+        return all;
+    }();
+    const QStringList texts = players.ReadSection(name, keys, QString());
     std::vector<Core::StoredRound> rounds;
     for (int slot = 1; slot <= Core::SlotCount; ++slot) {
-        if (std::optional<Core::StoredRound> round = ReadRound(players, name, slot))
+        const qsizetype at = 3 * (slot - 1);
+        if (std::optional<Core::StoredRound> round =
+                RoundOf(slot, texts[at], texts[at + 1], texts[at + 2]))
             rounds.push_back(std::move(*round));
     }
     return rounds;

@@ -84,9 +84,12 @@ QString FoldCase(const QString& name)
     return folded;
 }
 
-QString Fold(QStringView name)
+// The name as lookups compare it: trimmed of blanks and folded. A name that needs neither is
+// the same string, not a copy (a name may be very long).
+QString Fold(const QString& name)
 {
-    return FoldCase(TrimBlanks(name).toString());
+    const QStringView trimmed = TrimBlanks(name);
+    return FoldCase(trimmed.size() == name.size() ? name : trimmed.toString());
 }
 
 // FNV-1a over UTF-16 units, ASCII letters folded on the way.
@@ -97,16 +100,30 @@ public:
     quint64 Value = 14695981039346656037ull;
 };
 
-// A hash of the name as Fold gives it, for the section and key lookups. Most names are
-// ASCII, whose folding needs no new string; any other name is folded in full first.
-quint64 FoldedHash(const QString& name)
+// Units of a name's start and end that its hash covers: enough to tell names apart, and a
+// hash of a very long name costs no more than a short one's. Names that differ only in their
+// middle share a hash and are told apart by the full comparison that follows any hash match.
+constexpr qsizetype HashedEnds = 64;
+
+// The hash of a folded name given unit by unit (ASCII capitals are lowered on the way, so an
+// ASCII name may also be given unfolded): its length, its start and its end.
+template <typename UnitAt> quint64 BoundedHash(qsizetype size, UnitAt unitAt)
 {
     FoldingHash h;
-    const bool ascii =
-        std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    for (QChar c : ascii ? name : name.toCaseFolded())
-        h.Add(c.unicode());
+    for (int shift = 0; shift < 64; shift += 16)
+        h.Add(static_cast<char16_t>((quint64(size) >> shift) & 0xFFFF));
+    const qsizetype head = std::min(size, HashedEnds);
+    for (qsizetype i = 0; i < head; ++i)
+        h.Add(unitAt(i));
+    for (qsizetype i = std::max(head, size - HashedEnds); i < size; ++i)
+        h.Add(unitAt(i));
     return h.Value;
+}
+
+// The hash of a name already folded (Fold's, FoldedName's).
+quint64 HashFolded(const QString& folded)
+{
+    return BoundedHash(folded.size(), [&folded](qsizetype i) { return folded[i].unicode(); });
 }
 
 struct Span
@@ -219,7 +236,7 @@ struct ProfileFile::Cache
     // another section leaves them as they are.
     struct Entry
     {
-        quint64 KeyHash = 0; // FoldedHash of the key
+        quint64 KeyHash = 0; // HashFolded of the folded key
         Span Key;
         Line Where;
         Span Value;
@@ -227,7 +244,7 @@ struct ProfileFile::Cache
     // A key as lookups compare it: folded, and its hash.
     struct FoldedKey
     {
-        explicit FoldedKey(QStringView key) : Text(Fold(key)), Hash(FoldedHash(Text)) {}
+        explicit FoldedKey(const QString& key) : Text(Fold(key)), Hash(HashFolded(Text)) {}
         QString Text;
         quint64 Hash;
     };
@@ -404,7 +421,7 @@ void ProfileFile::Cache::Parse()
 
 int ProfileFile::Cache::Find(const QString& folded) const
 {
-    const quint64 wanted = FoldedHash(folded);
+    const quint64 wanted = HashFolded(folded);
     auto match = [&](int s) {
         if (Sections[static_cast<std::size_t>(s)].FoldedName() == folded)
             return s;
@@ -419,7 +436,7 @@ int ProfileFile::Cache::Find(const QString& folded) const
         return match(it.value());
     while (Indexed < Sections.size()) {
         const auto s = static_cast<int>(Indexed++);
-        const quint64 hash = FoldedHash(Sections[static_cast<std::size_t>(s)].Name);
+        const quint64 hash = HashFolded(Sections[static_cast<std::size_t>(s)].FoldedName());
         if (FirstByName.contains(hash))
             continue;
         FirstByName.insert(hash, s);
@@ -431,16 +448,15 @@ int ProfileFile::Cache::Find(const QString& folded) const
 
 quint64 ProfileFile::Cache::HashOfKey(Span key) const
 {
-    // ASCII keys (all the program writes) are hashed from the bytes, as FoldedHash would.
+    // ASCII keys (all the program writes) are hashed from the bytes, as HashFolded would.
     const char* data = WorkingBytes.constData();
     const bool ascii = std::all_of(data + key.Begin, data + key.End,
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (!ascii || FileEncoding == Encoding::Utf16LeBom || FileEncoding == Encoding::Utf16BeBom)
-        return FoldedHash(Decode(key));
-    FoldingHash h;
-    for (qsizetype i = key.Begin; i < key.End; ++i)
-        h.Add(static_cast<char16_t>(data[i]));
-    return h.Value;
+        return HashFolded(FoldCase(Decode(key)));
+    return BoundedHash(key.End - key.Begin, [data, key](qsizetype i) {
+        return static_cast<char16_t>(data[key.Begin + i]);
+    });
 }
 
 const std::vector<ProfileFile::Cache::Entry>& ProfileFile::Cache::EntriesOf(std::size_t s) const
@@ -661,6 +677,18 @@ QString ProfileFile::GetText(const QString& section, const QString& key,
 {
     const Cache& parsed = Current();
     return parsed.TextOf(parsed.Find(Fold(section)), Cache::FoldedKey(key), defaultText);
+}
+
+QStringList ProfileFile::ReadSection(const QString& section, const QStringList& keys,
+                                     const QString& defaultText) const
+{
+    const Cache& parsed = Current();
+    const int found = parsed.Find(Fold(section));
+    QStringList texts;
+    texts.reserve(keys.size());
+    for (const QString& key : keys)
+        texts.append(parsed.TextOf(found, Cache::FoldedKey(key), defaultText));
+    return texts;
 }
 
 std::vector<ProfileFile::SectionTexts> ProfileFile::ReadSections(const QStringList& keys,

@@ -96,6 +96,11 @@ public:
     // A text read as GetNumber reads a value's: the default when it is not an integer.
     static int NumberOf(const QString& text, int defaultValue);
 
+    // The texts that GetText gives for each of the keys of one section, from one look at the
+    // file and one lookup of the section (a record's keys; a name may be very long).
+    QStringList ReadSection(const QString& section, const QStringList& keys,
+                            const QString& defaultText) const;
+
     // Every section in file order, duplicates included, with the texts that GetText gives
     // for its name and each of the keys (defaultText where the key is absent): one look at
     // the file and one folding of each key for a whole list of records.

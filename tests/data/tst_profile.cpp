@@ -1158,6 +1158,28 @@ private Q_SLOTS:
         QCOMPARE(int(st.st_mode & 07777), newMode);
     }
 
+    // The version a save replaced is not held open or mapped afterwards: its space goes back
+    // to the disk at once (on a nearly full disk every later save would fail otherwise).
+    void ReplacedVersionNotHeld()
+    {
+        QByteArray text;
+        for (int i = 0; i < 20000; ++i)
+            text += "[Player " + QByteArray::number(i) + "]\nRound1Date=2001-01-01\n";
+        WriteBytes(text);
+        ProfileFile ini(FilePath);
+        QCOMPARE(ini.ListSections().size(), 20000);
+        ini.PutText("Player 7", "Round1Score", "80");
+        QCOMPARE(ini.GetText("Player 7", "Round1Score", ""), QStringLiteral("80"));
+        const QByteArray maps = Linksmere::Testing::ReadAll(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.contains("[stack]"));
+        QVERIFY2(!maps.contains(Native(FilePath)), maps.constData());
+        QStringList open;
+        for (const QFileInfo& fd :
+             QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System))
+            open << fd.symLinkTarget();
+        QVERIFY2(!open.contains(FilePath + " (deleted)"), qPrintable(open.join(u' ')));
+    }
+
     void UnlockedWriteRefused()
     {
         const QByteArray old("[A]\nK=1\n");
