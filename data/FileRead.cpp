@@ -139,7 +139,7 @@ FileRead Failed(QString problem)
 // side (an 80 MB roster: 50-70 ms on one thread, 20-25 ms on four).
 constexpr qsizetype ReadInPartsFrom = qsizetype{8} << 20;
 constexpr qsizetype SmallestPart = qsizetype{4} << 20;
-constexpr unsigned MostParts = 4;
+constexpr unsigned MostParts = 8;
 
 // One part of a read in parts: [Begin, End) of the file, and how much of it was read.
 struct Part
@@ -151,12 +151,24 @@ struct Part
     int Error = 0;
 };
 
+// Gives the memory its pages before the file is read into it. A page first touched by the
+// program itself is found under a lock of its own memory range; one first touched inside
+// read() takes the lock of all the process's mappings, which the other threads starting up
+// meanwhile (loading libraries, allocating) then wait for.
+void TouchPages(char* begin, char* end)
+{
+    constexpr std::ptrdiff_t page = 4096;
+    for (char* p = begin; p < end; p += page)
+        *static_cast<volatile char*>(p) = 0;
+}
+
 void ReadPart(int fd, char* data, Part& part)
 {
     if (part.Fault > 0) {
         part.Error = part.Fault;
         return;
     }
+    TouchPages(data + part.Begin, data + part.End);
     qsizetype at = part.Begin;
     bool first = true;
     while (at < part.End) {
@@ -232,6 +244,7 @@ std::optional<QString> ReadInto(int fd, qsizetype size, QByteArray& bytes, qsize
         bytes.resize(got);
         return problem;
     }
+    TouchPages(bytes.data(), bytes.data() + bytes.size());
     while (got < bytes.size()) {
         const int fault = ReadFault(ReadStep::Read);
         if (fault > 0)
