@@ -67,21 +67,51 @@ constexpr char16_t LowerAscii(char16_t unit)
 }
 
 // The name with its letter case folded. Most names are ASCII, whose folding only lowers the
-// capitals; Qt's full folding costs far more.
-QString FoldCase(const QString& name)
+// capitals; Qt's full folding costs far more. Written as plain passes over the units, which
+// the compiler does many at a time: a name may be very long.
+QString FoldCaseOnce(const QString& name)
 {
+    const auto* units = reinterpret_cast<const char16_t*>(name.constData());
+    const qsizetype size = name.size();
+    const auto capital = [](char16_t u) { return static_cast<char16_t>(u - u'A') < 26; };
     bool capitals = false;
-    for (const QChar c : name) {
-        if (c.unicode() >= 0x80)
+    constexpr qsizetype Block = 4096;
+    for (qsizetype from = 0; from < size; from += Block) {
+        const qsizetype to = std::min(size, from + Block);
+        char16_t all = 0;
+        bool any = false;
+        for (qsizetype i = from; i < to; ++i) {
+            all |= units[i];
+            any |= capital(units[i]);
+        }
+        if (all >= 0x80)
             return name.toCaseFolded();
-        capitals = capitals || (c >= u'A' && c <= u'Z');
+        capitals = capitals || any;
     }
     if (!capitals)
         return name;
-    QString folded = name;
-    for (QChar& c : folded)
-        c = QChar(LowerAscii(c.unicode()));
+    QString folded(size, Qt::Uninitialized);
+    auto* out = reinterpret_cast<char16_t*>(folded.data());
+    for (qsizetype i = 0; i < size; ++i)
+        out[i] = static_cast<char16_t>(units[i] + (capital(units[i]) ? 32 : 0));
     return folded;
+}
+
+// From this length on, the last name folded on a thread is remembered with its folding: the
+// windows look the same long name up again and again, as the same string.
+constexpr qsizetype RememberedFrom = 4096;
+
+QString FoldCase(const QString& name)
+{
+    if (name.size() < RememberedFrom)
+        return FoldCaseOnce(name);
+    thread_local QString lastName;
+    thread_local QString lastFolded;
+    if (!name.isSharedWith(lastName)) {
+        lastFolded = FoldCaseOnce(name);
+        lastName = name;
+    }
+    return lastFolded;
 }
 
 // The name as lookups compare it: trimmed of blanks and folded. A name that needs neither is
