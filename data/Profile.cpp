@@ -156,6 +156,58 @@ quint64 HashFolded(const QString& folded)
     return BoundedHash(folded.size(), [&folded](qsizetype i) { return folded[i].unicode(); });
 }
 
+// Whether every unit is ASCII, in passes the compiler does many units at a time; the answer
+// for a long name is remembered as its folding is.
+bool IsAsciiOnce(const QString& name)
+{
+    const auto* units = reinterpret_cast<const char16_t*>(name.constData());
+    const qsizetype size = name.size();
+    constexpr qsizetype Block = 4096;
+    for (qsizetype from = 0; from < size; from += Block) {
+        const qsizetype to = std::min(size, from + Block);
+        char16_t all = 0;
+        for (qsizetype i = from; i < to; ++i)
+            all |= units[i];
+        if (all >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+bool IsAscii(const QString& name)
+{
+    if (name.size() < RememberedFrom)
+        return IsAsciiOnce(name);
+    thread_local QString lastName;
+    thread_local bool lastAscii = false;
+    if (!name.isSharedWith(lastName)) {
+        lastAscii = IsAsciiOnce(name);
+        lastName = name;
+    }
+    return lastAscii;
+}
+
+// Two ASCII names the same but for letter case, compared without a folded copy of either.
+bool SameAsciiName(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a.isSharedWith(b))
+        return true;
+    const auto* x = reinterpret_cast<const char16_t*>(a.constData());
+    const auto* y = reinterpret_cast<const char16_t*>(b.constData());
+    constexpr qsizetype Block = 4096;
+    for (qsizetype from = 0; from < a.size(); from += Block) {
+        const qsizetype to = std::min(a.size(), from + Block);
+        char16_t differ = 0;
+        for (qsizetype i = from; i < to; ++i)
+            differ |= static_cast<char16_t>(LowerAscii(x[i]) ^ LowerAscii(y[i]));
+        if (differ != 0)
+            return false;
+    }
+    return true;
+}
+
 struct Span
 {
     qsizetype Begin = 0;
@@ -289,6 +341,15 @@ struct ProfileFile::Cache
                 Folded = FoldCase(Name);
             return Folded;
         }
+        mutable signed char AsciiName = -1; // computed when first asked
+        bool Ascii() const
+        {
+            if (AsciiName < 0)
+                AsciiName = IsAscii(Name) ? 1 : 0;
+            return AsciiName == 1;
+        }
+        // The hash HashFolded gives the folded name; an ASCII name's without folding it.
+        quint64 Hash() const { return HashFolded(Ascii() ? Name : FoldedName()); }
         // Parsed on first use, dropped when the section's text changes; shared between
         // copies of the cache, so that a write does not copy them all.
         mutable std::shared_ptr<const std::vector<Entry>> Entries;
@@ -327,8 +388,18 @@ struct ProfileFile::Cache
         FirstByName.clear();
         Indexed = 0;
     }
-    // The first section whose folded name is the one given, or -1.
-    int Find(const QString& folded) const;
+    // A name as a lookup compares it: folded, or an ASCII name as given (blanks trimmed),
+    // which is compared letter case aside without a folded copy of a long name.
+    struct Wanted
+    {
+        QString Text;
+        bool AsciiUnfolded = false;
+    };
+    static Wanted WantedFor(const QString& name);
+    static Wanted Folded(QString folded) { return {std::move(folded), false}; }
+    static bool Matches(const Section& section, const Wanted& wanted);
+    // The first section of the name, or -1.
+    int Find(const Wanted& wanted) const;
     qsizetype EndOf(std::size_t s) const
     {
         return s + 1 < Sections.size() ? Sections[s + 1].Start : WorkingBytes.size();
@@ -449,28 +520,48 @@ void ProfileFile::Cache::Parse()
     }
 }
 
-int ProfileFile::Cache::Find(const QString& folded) const
+ProfileFile::Cache::Wanted ProfileFile::Cache::WantedFor(const QString& name)
 {
-    const quint64 wanted = HashFolded(folded);
+    const QStringView trimmed = TrimBlanks(name);
+    QString text = trimmed.size() == name.size() ? name : trimmed.toString();
+    if (IsAscii(text))
+        return {std::move(text), true};
+    return {FoldCase(text), false};
+}
+
+bool ProfileFile::Cache::Matches(const Section& section, const Wanted& wanted)
+{
+    if (!wanted.AsciiUnfolded)
+        return section.FoldedName() == wanted.Text;
+    if (section.Ascii())
+        return SameAsciiName(section.Name, wanted.Text);
+    // A name of other letters may still fold to ASCII (the Kelvin sign to k).
+    return section.FoldedName() == FoldCase(wanted.Text);
+}
+
+int ProfileFile::Cache::Find(const Wanted& wanted) const
+{
+    // Folding lowers ASCII letters, which HashFolded lowers anyway: one hash for both forms.
+    const quint64 hash = HashFolded(wanted.Text);
     auto match = [&](int s) {
-        if (Sections[static_cast<std::size_t>(s)].FoldedName() == folded)
+        if (Matches(Sections[static_cast<std::size_t>(s)], wanted))
             return s;
         // Two names with one hash: the slow way, which finds the right one all the same.
         for (std::size_t i = 0; i < Sections.size(); ++i) {
-            if (Sections[i].FoldedName() == folded)
+            if (Matches(Sections[i], wanted))
                 return static_cast<int>(i);
         }
         return -1;
     };
-    if (const auto it = FirstByName.constFind(wanted); it != FirstByName.constEnd())
+    if (const auto it = FirstByName.constFind(hash); it != FirstByName.constEnd())
         return match(it.value());
     while (Indexed < Sections.size()) {
         const auto s = static_cast<int>(Indexed++);
-        const quint64 hash = HashFolded(Sections[static_cast<std::size_t>(s)].FoldedName());
-        if (FirstByName.contains(hash))
+        const quint64 own = Sections[static_cast<std::size_t>(s)].Hash();
+        if (FirstByName.contains(own))
             continue;
-        FirstByName.insert(hash, s);
-        if (hash == wanted)
+        FirstByName.insert(own, s);
+        if (own == hash)
             return match(s);
     }
     return -1;
@@ -699,21 +790,22 @@ QStringList ProfileFile::ListSections() const
 
 bool ProfileFile::SectionExists(const QString& section) const
 {
-    return Current().Find(Fold(section)) >= 0;
+    return Current().Find(Cache::WantedFor(section)) >= 0;
 }
 
 QString ProfileFile::GetText(const QString& section, const QString& key,
                              const QString& defaultText) const
 {
     const Cache& parsed = Current();
-    return parsed.TextOf(parsed.Find(Fold(section)), Cache::FoldedKey(key), defaultText);
+    return parsed.TextOf(parsed.Find(Cache::WantedFor(section)), Cache::FoldedKey(key),
+                         defaultText);
 }
 
 QStringList ProfileFile::ReadSection(const QString& section, const QStringList& keys,
                                      const QString& defaultText) const
 {
     const Cache& parsed = Current();
-    const int found = parsed.Find(Fold(section));
+    const int found = parsed.Find(Cache::WantedFor(section));
     QStringList texts;
     texts.reserve(keys.size());
     for (const QString& key : keys)
@@ -734,12 +826,8 @@ std::vector<ProfileFile::SectionTexts> ProfileFile::ReadSections(const QStringLi
     for (const Cache::Section& section : parsed.Sections) {
         SectionTexts record{section.Name, {}};
         record.Texts.reserve(keys.size());
-        // A later section of the same name reads as the first one, as GetText reads it. Names
-        // come trimmed from their headers, so their folded form is Fold's.
-        const QString& name = section.Name;
-        const bool trimmed =
-            name.isEmpty() || (!IsBlank(name.front().unicode()) && !IsBlank(name.back().unicode()));
-        const int first = parsed.Find(trimmed ? section.FoldedName() : Fold(name));
+        // A later section of the same name reads as the first one, as GetText reads it.
+        const int first = parsed.Find(Cache::WantedFor(section.Name));
         for (const Cache::FoldedKey& key : folded)
             record.Texts.append(parsed.TextOf(first, key, defaultText));
         records.push_back(std::move(record));
@@ -806,7 +894,7 @@ public:
             RemoveSection(folded);
             break;
         case ProfileEdit::Kind::EnsureSection:
-            if (Parsed.Find(folded) < 0)
+            if (Parsed.Find(Cache::Folded(folded)) < 0)
                 AppendSection(edit.Section, {});
             break;
         }
@@ -834,7 +922,7 @@ private:
              const QString& value)
     {
         const QByteArray line = Encode(TrimBlanks(key)) + '=' + Encode(value);
-        const int found = Parsed.Find(folded);
+        const int found = Parsed.Find(Cache::Folded(folded));
         if (found < 0) {
             AppendSection(section, line + Break);
             return;
@@ -874,7 +962,7 @@ private:
 
     void RemoveKey(const QString& folded, const QString& key)
     {
-        const int found = Parsed.Find(folded);
+        const int found = Parsed.Find(Cache::Folded(folded));
         if (found < 0)
             return;
         const auto s = static_cast<std::size_t>(found);

@@ -1,9 +1,12 @@
 #include "TextCodec.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace Linksmere::Data {
 namespace {
@@ -263,6 +266,36 @@ QByteArray FromWorking(const QByteArray& working, Encoding encoding, const QByte
     return working;
 }
 
+namespace {
+
+// A very long ASCII text (a name of a damaged or hostile file) is widened on several threads:
+// most of the time goes to the system handing out the new string's pages, which threads do
+// side by side.
+QString WidenAscii(const char* data, qsizetype size)
+{
+    constexpr qsizetype InPartsFrom = qsizetype{8} << 20;
+    if (size < InPartsFrom)
+        return QString::fromLatin1(data, size);
+    QString text(size, Qt::Uninitialized);
+    auto* out = reinterpret_cast<char16_t*>(text.data());
+    const auto* in = reinterpret_cast<const unsigned char*>(data);
+    const qsizetype parts = std::clamp<qsizetype>(std::thread::hardware_concurrency(), 1, 8);
+    const qsizetype each = (size + parts - 1) / parts;
+    const auto widen = [in, out](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i)
+            out[i] = in[i];
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (qsizetype from = each; from < size; from += each)
+            helpers.emplace_back(widen, from, std::min(size, from + each));
+        widen(0, std::min(size, each));
+    }
+    return text;
+}
+
+} // namespace
+
 QString DecodeWorking(const char* data, qsizetype size, Encoding encoding)
 {
     if (IsUtf16(encoding))
@@ -271,7 +304,7 @@ QString DecodeWorking(const char* data, qsizetype size, Encoding encoding)
     const auto* end = begin + size;
     const auto* p = SkipAscii(begin, end);
     if (p == end)
-        return QString::fromLatin1(data, size);
+        return WidenAscii(data, size);
     QString text;
     text.reserve(size);
     text.append(QLatin1StringView(data, p - begin));
