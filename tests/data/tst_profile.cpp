@@ -240,6 +240,19 @@ private Q_SLOTS:
                                          << "K" << none;
         QTest::newRow("non-ASCII key matches without regard to case")
             << QByteArray("[A]\nSt\xc3\xa4rke=5\n") << "A" << QString::fromUtf8("STÄRKE") << "5";
+        // U+212A KELVIN SIGN folds to an ASCII k.
+        QTest::newRow("a name of other letters that folds to ASCII")
+            << QByteArray("[\xe2\x84\xaaim]\nK=1\n") << "KIM"
+            << "K"
+            << "1";
+        QTest::newRow("an ASCII name looked up by one that folds to it")
+            << QByteArray("[Kim]\nK=1\n") << QString::fromUtf8("\u212Aim") << "K"
+            << "1";
+        QTest::newRow("long names that differ only in their middle")
+            << QByteArray("[" + QByteArray(3000, 'a') + "B" + QByteArray(3000, 'a') + "]\nK=1\n[" +
+                          QByteArray(3000, 'a') + "C" + QByteArray(3000, 'a') + "]\nK=2\n")
+            << QString(3000, u'A') + u'c' + QString(3000, u'A') << "K"
+            << "2";
     }
     void GetTextRule()
     {
