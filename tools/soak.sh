@@ -11,22 +11,38 @@
 #          working, failing (a directory the writers cannot read) and failing for half of the
 #          writes (the save's testing seam): lost records (a write or delete that returned but
 #          is not in the file), and with a working lock refused writes;
+#   readfault  reads of a small (under 256 KiB) and a large Players.ini fail with EIO from a
+#          random offset on (a preloaded shim), in a writer that lists the roster and tries a
+#          New Round: short rosters shown (fewer players than the file holds, and no read
+#          problem told), unreported faults, writes after a failed read, files changed; and
+#          with the offset past the file's end, where nothing fails, clean trials failed;
+#   inplace  another program rewrites the small and the large Players.ini in place (truncated,
+#          then written at once or in chunks with pauses), or appends to it right after each
+#          of our saves, adding a marker each time, while our writer adds rounds: rosters lost,
+#          markers lost (saved before one of our writes began, missing at the end), partial
+#          bases (a write of ours whose content was not a whole file); refused writes are
+#          counted, not failed;
 #   fuzz   libFuzzer over the profile parser and a write round trip: findings.
 #
 # Usage: tools/soak.sh [--ci] [--trials N] [--megabytes M] [--race-trials N] [--writers N]
-#                      [--fuzz-seconds S] [--seed S] [--only crash|race|fuzz]
+#                      [--readfault-trials N] [--inplace-seconds S] [--fuzz-seconds S]
+#                      [--seed S] [--only crash|race|readfault|inplace|fuzz]
 #   --ci   small counts for CI (a few minutes on two cores); without it a longer run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-trials=150 megabytes=8 race_trials=200 writers=4 fuzz_seconds=600 seed=$RANDOM only=""
+trials=150 megabytes=8 race_trials=200 writers=4 readfault_trials=300 inplace_seconds=60
+fuzz_seconds=600 seed=$RANDOM only=""
 while [ $# -gt 0 ]; do
   case "$1" in
-    --ci) trials=12 megabytes=3 race_trials=40 fuzz_seconds=60 ;;
+    --ci) trials=12 megabytes=3 race_trials=40 readfault_trials=40 inplace_seconds=12
+          fuzz_seconds=60 ;;
     --trials) trials="$2"; shift ;;
     --megabytes) megabytes="$2"; shift ;;
     --race-trials) race_trials="$2"; shift ;;
     --writers) writers="$2"; shift ;;
+    --readfault-trials) readfault_trials="$2"; shift ;;
+    --inplace-seconds) inplace_seconds="$2"; shift ;;
     --fuzz-seconds) fuzz_seconds="$2"; shift ;;
     --seed) seed="$2"; shift ;;
     --only) only="$2"; shift ;;
@@ -87,6 +103,23 @@ if [ -z "$only" ] || [ "$only" = race ]; then
   done
   if [ "$failed" -eq 0 ]; then rm -rf "$race_dir"; else echo "soak: race files kept in $race_dir"; fi
   [ "$before" -eq 0 ] || failed=1
+fi
+
+if [ -z "$only" ] || [ "$only" = readfault ]; then
+  for size in small large; do
+    step "$soak" readfault --size "$size" --dir "$run" --trials "$readfault_trials" \
+      --megabytes "$megabytes" --seed "$seed"
+  done
+fi
+
+if [ -z "$only" ] || [ "$only" = inplace ]; then
+  # One at a time: each runs on the clock, and a busy machine would blur its timings.
+  for variant in rewrite append; do
+    for size in small large; do
+      step "$soak" inplace --variant "$variant" --size "$size" --dir "$run" \
+        --seconds "$inplace_seconds" --megabytes "$megabytes" --seed "$seed"
+    done
+  done
 fi
 
 if [ -z "$only" ] || [ "$only" = fuzz ]; then

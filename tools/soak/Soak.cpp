@@ -7,11 +7,14 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -80,7 +83,7 @@ RunAs Unprivileged(const QString& directory)
     return as;
 }
 
-Child Spawn(const QStringList& arguments, const RunAs& as, int goFd)
+Child Spawn(const QStringList& arguments, const RunAs& as, int goFd, const QStringList& environment)
 {
     // Everything the child needs is prepared before fork.
     std::vector<std::string> storage;
@@ -91,6 +94,23 @@ Child Spawn(const QStringList& arguments, const RunAs& as, int goFd)
     for (std::string& s : storage)
         argv.push_back(s.data());
     argv.push_back(nullptr);
+
+    std::vector<std::string> variables;
+    for (const QString& v : environment)
+        variables.push_back(v.toStdString());
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        const bool replaced =
+            std::any_of(variables.begin(), variables.end(),
+                        [&](const std::string& v) { return v.starts_with(name); });
+        if (!replaced)
+            variables.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& v : variables)
+        envp.push_back(v.data());
+    envp.push_back(nullptr);
 
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) {
@@ -109,7 +129,7 @@ Child Spawn(const QStringList& arguments, const RunAs& as, int goFd)
         if (as.Switch &&
             (::setgroups(0, nullptr) != 0 || ::setgid(as.Gid) != 0 || ::setuid(as.Uid) != 0))
             ::_exit(126);
-        ::execv(argv[0], argv.data());
+        ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
     ::close(out[1]);
@@ -147,11 +167,28 @@ bool ReadUntilLine(const Child& child, const std::string& line, std::string& see
     }
 }
 
-std::string Finish(Child& child, int& status)
+std::string Finish(Child& child, int& status, int timeoutMs, bool* timedOut)
 {
     std::string seen;
-    while (ReadMore(child.Out, seen)) {
+    const qint64 deadline = MonotonicNs() + qint64{timeoutMs} * 1000000;
+    bool killed = false;
+    for (;;) {
+        if (timeoutMs >= 0 && !killed) {
+            const qint64 left = deadline - MonotonicNs();
+            if (left <= 0) {
+                ::kill(child.Pid, SIGKILL);
+                killed = true;
+                continue;
+            }
+            pollfd p{child.Out, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(left / 1000000 + 1)) <= 0)
+                continue;
+        }
+        if (!ReadMore(child.Out, seen))
+            break;
     }
+    if (timedOut)
+        *timedOut = killed;
     ::close(child.Out);
     child.Out = -1;
     while (::waitpid(child.Pid, &status, 0) < 0 && errno == EINTR) {
@@ -199,12 +236,73 @@ QByteArray Fingerprint(const QByteArray& bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
+qint64 MonotonicNs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+Roster MakeRoster(qsizetype bytes)
+{
+    Roster roster;
+    roster.Bytes.reserve(bytes + 2048);
+    char line[160];
+    for (int k = 0; roster.Bytes.size() < bytes; ++k) {
+        const QString name = QStringLiteral("Player %1").arg(k, 5, 10, QLatin1Char('0'));
+        roster.Players.append(name);
+        roster.Bytes += '[' + name.toLatin1() + "]\n";
+        const int rounds = k % 12;
+        if (rounds == 0)
+            roster.Roomy.append(name);
+        for (int slot = 1; slot <= rounds; ++slot) {
+            roster.Bytes.append(line, std::snprintf(line, sizeof line,
+                                                    "Round%dDate=%04d-%02d-%02d\nRound%dScore=%d\n"
+                                                    "Round%dCourse=Course %03d\n",
+                                                    slot, 1990 + (k + slot) % 35, 1 + slot % 12,
+                                                    1 + k % 28, slot, 66 + (k * 7 + slot) % 40,
+                                                    slot, (k * 13 + slot) % 409));
+        }
+    }
+    return roster;
+}
+
+QStringList SectionNames(const QByteArray& bytes)
+{
+    QStringList names;
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', at);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArrayView line = QByteArrayView(bytes).sliced(at, end - at).trimmed();
+        if (line.startsWith('[')) {
+            const qsizetype close = line.lastIndexOf(']');
+            if (close > 0)
+                names.append(QString::fromUtf8(line.sliced(1, close - 1).trimmed()));
+        }
+        at = end + 1;
+    }
+    return names;
+}
+
+QString ShimPath()
+{
+    const QString shim = QFileInfo(QString::fromStdString(SelfPath())).absolutePath() +
+                         QStringLiteral("/" LINKSMERE_SOAK_SHIM);
+    if (!QFileInfo::exists(shim)) {
+        std::fprintf(stderr, "soak: the fault shim %s is not built\n", qPrintable(shim));
+        std::exit(2);
+    }
+    return shim;
+}
+
 QStringList TempFiles(const QString& path)
 {
     const QFileInfo info(path);
     const QRegularExpression pattern(QStringLiteral("^\\.") +
                                      QRegularExpression::escape(info.fileName()) +
-                                     QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+                                     QStringLiteral("\\.(linksmere-)?[A-Za-z0-9]{6}$"));
     QStringList found;
     const QStringList names =
         QDir(info.absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System);
@@ -233,6 +331,11 @@ int Usage()
                  "       linksmere_soak race --kind new-round|write-course --dir DIR\n"
                  "                           [--writers N] [--each R] [--trials T]\n"
                  "                           [--lock works|fails] [--seed S]\n"
+                 "       linksmere_soak readfault --size small|large --dir DIR [--trials N]\n"
+                 "                                [--megabytes M] [--seed S]\n"
+                 "       linksmere_soak inplace --variant rewrite|append --size small|large\n"
+                 "                              --dir DIR [--seconds S] [--megabytes M]\n"
+                 "                              [--seed S]\n"
                  "KIND: new-player new-round delete-round delete-player write-course "
                  "delete-course\n");
     return 2;
@@ -267,5 +370,15 @@ int main(int argc, char** argv)
         return RaceCampaign(options);
     if (command == u"race-writer")
         return RaceWriter(options);
+    if (command == u"readfault")
+        return ReadFaultCampaign(options);
+    if (command == u"readfault-writer")
+        return ReadFaultWriter(options);
+    if (command == u"inplace")
+        return InPlaceCampaign(options);
+    if (command == u"inplace-writer")
+        return InPlaceWriter(options);
+    if (command == u"inplace-editor")
+        return InPlaceEditor(options);
     return Usage();
 }

@@ -53,11 +53,14 @@ struct Child
     pid_t Pid = -1;
     int Out = -1;
 };
-Child Spawn(const QStringList& arguments, const RunAs& as = {}, int goFd = -1);
+// environment: "NAME=value" entries added to (or replacing) this process's own.
+Child Spawn(const QStringList& arguments, const RunAs& as = {}, int goFd = -1,
+            const QStringList& environment = {});
 // Reads the child's output up to and including the line, or to its end; true when seen.
 bool ReadUntilLine(const Child& child, const std::string& line, std::string& seen);
-// Everything the child writes until it exits, and its wait status.
-std::string Finish(Child& child, int& status);
+// Everything the child writes until it exits, and its wait status. A child still running
+// after timeoutMs (when not negative) is killed; timedOut tells so.
+std::string Finish(Child& child, int& status, int timeoutMs = -1, bool* timedOut = nullptr);
 
 // Writes one line to standard output at once, so a killed writer has reported exactly the
 // operations that returned.
@@ -66,8 +69,25 @@ void Report(const QByteArray& line);
 QByteArray ReadBytes(const QString& path);
 void WriteBytes(const QString& path, const QByteArray& bytes);
 QByteArray Fingerprint(const QByteArray& bytes);
+// Nanoseconds on the system's monotonic clock, which every process reads alike.
+qint64 MonotonicNs();
 
-// Hidden temporary files of a save of this file: ".<name>.XXXXXX" beside it.
+// A roster of players with up to eleven rounds each, of about the size asked for. Players
+// lists every section in file order; Roomy the players that have no rounds.
+struct Roster
+{
+    QByteArray Bytes;
+    QStringList Players;
+    QStringList Roomy;
+};
+Roster MakeRoster(qsizetype bytes);
+// The section headers of a file, in order, read by the file format's plain rule.
+QStringList SectionNames(const QByteArray& bytes);
+// The shared library of the fault shims (ReadFaultShim.cpp), beside this program.
+QString ShimPath();
+
+// Hidden temporary files of a save of this file: ".<name>.XXXXXX" or
+// ".<name>.linksmere-XXXXXX" beside it.
 QStringList TempFiles(const QString& path);
 
 std::mt19937_64& Random();
@@ -76,5 +96,10 @@ int CrashCampaign(const Options& options);
 int CrashWriter(const Options& options);
 int RaceCampaign(const Options& options);
 int RaceWriter(const Options& options);
+int ReadFaultCampaign(const Options& options);
+int ReadFaultWriter(const Options& options);
+int InPlaceCampaign(const Options& options);
+int InPlaceWriter(const Options& options);
+int InPlaceEditor(const Options& options);
 
 } // namespace Linksmere::Soak
