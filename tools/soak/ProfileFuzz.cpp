@@ -8,6 +8,7 @@
 // the file.
 
 #include "data/Profile.h"
+#include "data/Seams.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -761,6 +763,14 @@ const QString& WorkDirectory()
 }
 
 } // namespace
+
+// Each input's file is written just before it is edited, as by another program: it is taken
+// as settled at once, so that an input does not wait a second for it.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Linksmere::Data::SetWaitSeams(nullptr, std::chrono::nanoseconds(0));
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,5 +1,7 @@
 #include "Soak.h"
 
+#include "data/Seams.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -317,6 +319,11 @@ std::mt19937_64& Random()
 {
     static std::mt19937_64 engine;
     return engine;
+}
+
+void TakeFilesAsSettled()
+{
+    Data::SetWaitSeams(nullptr, std::chrono::nanoseconds(0));
 }
 
 } // namespace Linksmere::Soak

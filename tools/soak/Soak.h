@@ -92,6 +92,12 @@ QStringList TempFiles(const QString& path);
 
 std::mt19937_64& Random();
 
+// The crash and race parts lay down each trial's file themselves, as another program would,
+// and then test crashes and copies of the program racing each other, not a file still being
+// written: their writers take such a file as settled at once rather than wait a second on
+// every trial (the in-place part tests the wait).
+void TakeFilesAsSettled();
+
 int CrashCampaign(const Options& options);
 int CrashWriter(const Options& options);
 int RaceCampaign(const Options& options);

@@ -321,6 +321,7 @@ int CrashWriter(const Options& options)
     const Layout layout(options.Number(QStringLiteral("megabytes"), 4));
     const int start = options.Number(QStringLiteral("start"), 0);
     const int end = options.Number(QStringLiteral("end"), start);
+    TakeFilesAsSettled();
     ProfileFile file(options.Text(QStringLiteral("file")));
     file.ListSections();
     // Tells the driver when a save begins, so that some kills land inside the save itself.
@@ -357,6 +358,7 @@ int CrashCampaign(const Options& options)
         OnCourses(kind) ? QStringLiteral("Courses.ini") : QStringLiteral("Players.ini");
     const QString path = directory + u'/' + fileName;
     const QByteArray base = BaseFile(kind, layout);
+    TakeFilesAsSettled(); // for the reference run and the save after each kill
 
     // The states the writes pass through, from a run that is not interrupted. A kill must
     // leave one of them.

@@ -106,6 +106,7 @@ int RaceWriter(const Options& options)
     const int writer = options.Number(QStringLiteral("writer"), 0);
     const int writers = options.Number(QStringLiteral("writers"), 2);
     const int each = options.Number(QStringLiteral("each"), 1);
+    TakeFilesAsSettled();
     if (options.Text(QStringLiteral("lock")) == u"seam") {
         // The directory lock fails for about half of the writes, at random.
         Random().seed(static_cast<std::uint64_t>(::getpid()));
