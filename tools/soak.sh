@@ -7,10 +7,11 @@
 #          lost records (a write that returned but is not in the file), temporary files left
 #          after one further save, failed saves;
 #   race   several writer processes released at the same moment on one file, many times, adding
-#          rounds, adding and deleting shown rounds, writing courses; with the directory lock
-#          working, failing (a directory the writers cannot read) and failing for half of the
-#          writes (the save's testing seam): lost records (a write or delete that returned but
-#          is not in the file), and with a working lock refused writes;
+#          rounds, adding and deleting shown rounds, writing courses; in a folder the writers
+#          may use, in one they may write in but not list (the lock file is theirs all the
+#          same), and with the lock failing for half of the writes (the save's testing seam):
+#          lost records (a write or delete that returned but is not in the file), and with a
+#          working lock refused writes;
 #   readfault  reads of a small (under 256 KiB) and a large Players.ini fail with EIO from a
 #          random offset on (a preloaded shim), in a writer that lists the roster and tries a
 #          New Round: short rosters shown (fewer players than the file holds, and no read

@@ -153,14 +153,15 @@ int RaceCampaign(const Options& options)
         std::fprintf(stderr, "soak: unknown race kind %s\n", qPrintable(kindText));
         return 2;
     }
-    // works; unreadable: the directory cannot be opened for its lock; seam: the lock fails
-    // for about half of the writes through the save's testing seam.
+    // works; unreadable: a directory the writers may write in but not list, where the lock, a
+    // file in it, is theirs all the same; seam: the lock fails for about half of the writes
+    // through the save's testing seam.
     const QString lock = options.Text(QStringLiteral("lock"), QStringLiteral("works"));
     if (lock != u"works" && lock != u"unreadable" && lock != u"seam") {
         std::fprintf(stderr, "soak: unknown lock mode %s\n", qPrintable(lock));
         return 2;
     }
-    const bool lockFails = lock == u"unreadable";
+    const bool unreadable = lock == u"unreadable";
     const int writers = std::max(2, options.Number(QStringLiteral("writers"), 4));
     int each = std::max(1, options.Number(QStringLiteral("each"), 5));
     // No added round may push out another within a trial: only the oldest rounds make way.
@@ -170,15 +171,14 @@ int RaceCampaign(const Options& options)
         each = std::min(each, Core::SlotCount / 2 / ((writers + 1) / 2));
     const int trials = options.Number(QStringLiteral("trials"), 20);
 
-    // The writers run as a user bound by the directory's permissions. A directory that user
-    // cannot read cannot be opened for its lock.
+    // The writers run as a user bound by the directory's permissions.
     const QString root = options.Text(QStringLiteral("dir"));
     const RunAs as = Unprivileged(root);
     const QString directory = root + u'/' + kindText + QStringLiteral("-lock-") + lock;
     QDir(directory).removeRecursively();
     QDir().mkpath(directory);
     const QByteArray native = QFile::encodeName(directory);
-    const mode_t mode = as.Switch ? (lockFails ? 0333 : 0777) : (lockFails ? 0300 : 0700);
+    const mode_t mode = as.Switch ? (unreadable ? 0333 : 0777) : (unreadable ? 0300 : 0700);
     const QString path =
         directory + (rounds ? QStringLiteral("/Players.ini") : QStringLiteral("/Courses.ini"));
     const QByteArray base = BaseFile(kindText);
@@ -276,7 +276,7 @@ int RaceCampaign(const Options& options)
         std::printf("      first refusal: %s\n", firstRefusal.constData());
     std::fflush(stdout);
     // With a working lock nothing is refused; with a failing one refusing is the safe answer.
-    const bool clean = lost == 0 && failedWriters == 0 && (lock != u"works" || refused == 0);
+    const bool clean = lost == 0 && failedWriters == 0 && (lock == u"seam" || refused == 0);
     if (clean)
         QDir(directory).removeRecursively();
     return clean ? 0 : 1;
