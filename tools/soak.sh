@@ -26,14 +26,16 @@
 #   fuzz   libFuzzer over the profile parser and a write round trip: findings.
 #
 # Usage: tools/soak.sh [--ci] [--trials N] [--megabytes M] [--race-trials N] [--writers N]
-#                      [--readfault-trials N] [--inplace-seconds S] [--fuzz-seconds S]
-#                      [--seed S] [--only crash|race|readfault|inplace|fuzz]
+#                      [--readfault-trials N] [--readfault-megabytes M] [--inplace-seconds S]
+#                      [--fuzz-seconds S] [--seed S] [--only crash|race|readfault|inplace|fuzz]
 #   --ci   small counts for CI (a few minutes on two cores); without it a longer run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-trials=150 megabytes=8 race_trials=200 writers=4 readfault_trials=300 inplace_seconds=60
-fuzz_seconds=600 seed=$RANDOM only=""
+# The read faults' large file is past the size from which a file is read in parts on several
+# threads (8 MiB), in CI as well.
+trials=150 megabytes=8 race_trials=200 writers=4 readfault_trials=300 readfault_megabytes=10
+inplace_seconds=60 fuzz_seconds=600 seed=$RANDOM only=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --ci) trials=12 megabytes=3 race_trials=40 readfault_trials=40 inplace_seconds=12
@@ -43,6 +45,7 @@ while [ $# -gt 0 ]; do
     --race-trials) race_trials="$2"; shift ;;
     --writers) writers="$2"; shift ;;
     --readfault-trials) readfault_trials="$2"; shift ;;
+    --readfault-megabytes) readfault_megabytes="$2"; shift ;;
     --inplace-seconds) inplace_seconds="$2"; shift ;;
     --fuzz-seconds) fuzz_seconds="$2"; shift ;;
     --seed) seed="$2"; shift ;;
@@ -109,7 +112,7 @@ fi
 if [ -z "$only" ] || [ "$only" = readfault ]; then
   for size in small large; do
     step "$soak" readfault --size "$size" --dir "$run" --trials "$readfault_trials" \
-      --megabytes "$megabytes" --seed "$seed"
+      --megabytes "$readfault_megabytes" --seed "$seed"
   done
 fi
 
