@@ -83,15 +83,15 @@ std::vector<Core::StoredRound> ReadRounds(const ProfileFile& players, const QStr
     return rounds;
 }
 
-namespace {
-
-std::vector<ProfileEdit> RoundEdits(const QString& name, int slot, const QString& date, int score,
-                                    const QString& course)
+std::vector<ProfileEdit> RoundEditsFor(const QString& name, int slot, const QString& date,
+                                       int score, const QString& course)
 {
     return {ProfileEdit::Put(name, DateKey(slot), date),
             ProfileEdit::Put(name, ScoreKey(slot), QString::number(score)),
             ProfileEdit::Put(name, CourseKey(slot), course)};
 }
+
+namespace {
 
 std::vector<ProfileEdit> RoundRemovals(const QString& name, int slot)
 {
@@ -105,7 +105,7 @@ std::vector<ProfileEdit> RoundRemovals(const QString& name, int slot)
 void WriteRound(ProfileFile& players, const QString& name, int slot, const QString& date, int score,
                 const QString& course)
 {
-    players.Apply(RoundEdits(name, slot, date, score, course));
+    players.Apply(RoundEditsFor(name, slot, date, score, course));
 }
 
 void DeleteRound(ProfileFile& players, const QString& name, int slot)
@@ -121,7 +121,7 @@ int AddRound(ProfileFile& players, const QString& name, const QString& date, int
         Core::RoundTable stored;
         stored.Build(ReadRounds(current, name), [](const std::string&) { return std::nullopt; });
         slot = stored.ChooseSlot();
-        return RoundEdits(name, slot, date, score, course);
+        return RoundEditsFor(name, slot, date, score, course);
     });
     return slot;
 }

@@ -11,6 +11,7 @@
 namespace Linksmere::Data {
 
 class ProfileFile;
+struct ProfileEdit;
 
 // The layout of Players.ini: one section per player, slot n's round under the keys
 // Round<n>Date, Round<n>Score and Round<n>Course.
@@ -28,6 +29,9 @@ std::vector<Core::StoredRound> ReadRounds(const ProfileFile& players, const QStr
 void WriteRound(ProfileFile& players, const QString& name, int slot, const QString& date, int score,
                 const QString& course);
 void DeleteRound(ProfileFile& players, const QString& name, int slot);
+// The edits that write a slot's three keys.
+std::vector<ProfileEdit> RoundEditsFor(const QString& name, int slot, const QString& date,
+                                       int score, const QString& course);
 
 // New Round: chooses the slot from the rounds stored at the moment of writing, under the
 // lock of the write itself, so that a round another copy of the program has just stored is

@@ -813,6 +813,21 @@ QStringList ProfileFile::ReadSection(const QString& section, const QStringList& 
     return texts;
 }
 
+std::vector<std::pair<QString, QString>> ProfileFile::ReadEntries(const QString& section) const
+{
+    const Cache& parsed = Current();
+    std::vector<std::pair<QString, QString>> entries;
+    const int found = parsed.Find(Cache::WantedFor(section));
+    if (found < 0)
+        return entries;
+    const auto s = static_cast<std::size_t>(found);
+    const qsizetype base = parsed.Sections[s].Start;
+    for (const Cache::Entry& e : parsed.EntriesOf(s))
+        entries.emplace_back(parsed.Decode(Span{base + e.Key.Begin, base + e.Key.End}),
+                             parsed.Decode(Span{base + e.Value.Begin, base + e.Value.End}));
+    return entries;
+}
+
 std::vector<ProfileFile::SectionTexts> ProfileFile::ReadSections(const QStringList& keys,
                                                                  const QString& defaultText) const
 {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace Linksmere::Data {
@@ -100,6 +101,10 @@ public:
     // file and one lookup of the section (a record's keys; a name may be very long).
     QStringList ReadSection(const QString& section, const QStringList& keys,
                             const QString& defaultText) const;
+
+    // The keys of a section (the first of its name) with their values, in file order,
+    // duplicates included: for records whose keys are not known in advance.
+    std::vector<std::pair<QString, QString>> ReadEntries(const QString& section) const;
 
     // Every section in file order, duplicates included, with the texts that GetText gives
     // for its name and each of the keys (defaultText where the key is absent): one look at

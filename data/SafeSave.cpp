@@ -281,6 +281,14 @@ QString LockFileName()
     return QStringLiteral(".linksmere.lock");
 }
 
+namespace {
+
+// The folder locks this thread holds: a record written to two files of one folder (a round
+// moving to the history) takes the lock once, for both.
+thread_local std::vector<DirectoryLock*> HeldHere;
+
+} // namespace
+
 DirectoryLock::DirectoryLock(const QString& filePath, WaitClock& wait)
 {
     if (Fails(SaveStep::Lock))
@@ -290,6 +298,14 @@ DirectoryLock::DirectoryLock(const QString& filePath, WaitClock& wait)
     if (::stat(Native(directory).constData(), &folder) != 0) {
         Problem = Reason(errno);
         return;
+    }
+    Folder = {folder.st_dev, folder.st_ino};
+    for (DirectoryLock* held : HeldHere) {
+        if (held->Folder == Folder) {
+            Outer = held;
+            Locked = true;
+            return;
+        }
     }
     // Open to exactly those who may write in the folder.
     mode_t mode = S_IRUSR | S_IWUSR;
@@ -335,6 +351,7 @@ DirectoryLock::DirectoryLock(const QString& filePath, WaitClock& wait)
         step = std::min(step * 2, std::chrono::nanoseconds(std::chrono::milliseconds(20)));
     }
     Locked = true;
+    HeldHere.push_back(this);
 
     char note[4096];
     const ssize_t n = ::pread(Fd, note, sizeof note, 0);
@@ -348,17 +365,24 @@ DirectoryLock::DirectoryLock(const QString& filePath, WaitClock& wait)
 
 DirectoryLock::~DirectoryLock()
 {
+    std::erase(HeldHere, this);
     if (Fd >= 0)
         ::close(Fd); // closing releases the lock
 }
 
 bool DirectoryLock::Replaced(const FileStamp& stamp) const
 {
+    if (Outer)
+        return Outer->Replaced(stamp);
     return Locked && std::find(Noted.cbegin(), Noted.cend(), stamp) != Noted.cend();
 }
 
 void DirectoryLock::NoteReplaced(const FileStamp& stamp)
 {
+    if (Outer) {
+        Outer->NoteReplaced(stamp);
+        return;
+    }
     if (!Locked)
         return;
     std::erase_if(Noted,

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace Linksmere::Data::Detail {
@@ -53,6 +54,9 @@ std::chrono::nanoseconds SettleTime();
 // another process holds is waited for at most two seconds; one that cannot be taken is
 // reported, and no write goes ahead without it.
 //
+// A thread that holds a folder's lock takes it again at once (a record written to two files of
+// the folder), and keeps it until its outermost holder lets go.
+//
 // The lock file also notes the files that copies of this program put in place under it: such
 // a file was whole the moment it appeared, so a copy that finds it needs not wait for it to
 // settle.
@@ -77,6 +81,9 @@ private:
     int Fd = -1;
     bool Locked = false;
     std::vector<FileStamp> Noted;
+    std::pair<dev_t, ino_t> Folder{};
+    // The lock of the same folder this thread already holds, which this one stands for.
+    DirectoryLock* Outer = nullptr;
 };
 
 // The name of the folder's lock file.

@@ -11,6 +11,7 @@
 #include "StringGrid.h"
 #include "Trend.h"
 #include "data/CourseStore.h"
+#include "data/HistoryFile.h"
 #include "data/LayoutSettings.h"
 #include "data/NameOrder.h"
 #include "data/PlayerFile.h"
@@ -371,6 +372,7 @@ void TMainForm::FormCreate()
     CoursesPath = directory + QStringLiteral("/Courses.ini");
     Roster roster = RosterAhead.Take();
     PlayersIni = std::move(roster.File);
+    HistoryIni = std::make_unique<Data::ProfileFile>(directory + QStringLiteral("/History.ini"));
     SettingsIni = std::make_unique<Data::ProfileFile>(QStringLiteral("Linksmere.ini"));
 
     RoundGrid->setHorizontalHeaderLabels({QStringLiteral("Date (YMD)"), QStringLiteral("Course"),
@@ -405,6 +407,7 @@ void TMainForm::FormDestroy()
     if (SettingsIni)
         Data::WriteColumnWidths(*SettingsIni, Data::RoundGridLayout(), ColumnWidths(*RoundGrid));
     PlayersIni.reset();
+    HistoryIni.reset();
     SettingsIni.reset();
 }
 
@@ -630,7 +633,7 @@ void TMainForm::DeletePlayerButtonClick()
     Boxes::Guarded([&] {
         if (!Boxes::Confirm(QStringLiteral("Deleting is permanent, continue?")))
             return;
-        Data::ErasePlayer(*PlayersIni, CurrentPlayer);
+        Data::ErasePlayer(*PlayersIni, *HistoryIni, CurrentPlayer);
         {
             const QSignalBlocker blocker(PlayerListBox);
             PlayerListBox->clear();
@@ -654,7 +657,8 @@ void TMainForm::NewRoundButtonClick()
         const QString name = CurrentPlayer;
         // The slot is chosen from the file as it is when written, not as it was shown, so
         // that a round another copy of the program has stored meanwhile is not overwritten.
-        Data::AddRound(*PlayersIni, name, NewRoundForm->RoundDateText,
+        // The round the new one replaces goes to the history first.
+        Data::AddRound(*PlayersIni, *HistoryIni, name, NewRoundForm->RoundDateText,
                        NewRoundForm->ScoreSpinEdit->Value(), NewRoundForm->SelectedCourse());
         LoadRounds(name);
     });

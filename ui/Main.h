@@ -94,6 +94,8 @@ public:
     QString PlayersPath;
     QString CoursesPath;
     std::unique_ptr<Data::ProfileFile> PlayersIni;
+    // The rounds that left the slots (History.ini beside Players.ini): read when needed.
+    std::unique_ptr<Data::ProfileFile> HistoryIni;
     std::unique_ptr<Data::ProfileFile> SettingsIni;
     QString CurrentPlayer;
     Core::HandicapIndex Index; // Index.Handicap is the last computed handicap index

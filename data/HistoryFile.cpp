@@ -1,0 +1,188 @@
+#include "HistoryFile.h"
+
+#include "PlayerFile.h"
+#include "Profile.h"
+
+#include <algorithm>
+#include <map>
+
+namespace Linksmere::Data {
+namespace {
+
+QString Key(int number, const char* what)
+{
+    return QStringLiteral("Round%1%2").arg(number).arg(QLatin1String(what));
+}
+
+// Round<n><Field>, letter case aside: n and the field; 0 when the key is none of them.
+int NumberOf(const QString& key, QString& field)
+{
+    if (!key.startsWith(QLatin1String("Round"), Qt::CaseInsensitive))
+        return 0;
+    qsizetype end = 5;
+    while (end < key.size() && key[end].isDigit() && key[end].unicode() < 0x80)
+        ++end;
+    if (end == 5 || end - 5 > 9)
+        return 0;
+    field = key.mid(end).toLower();
+    return key.mid(5, end - 5).toInt();
+}
+
+bool SameRound(const Core::StoredRound& a, const Core::StoredRound& b)
+{
+    return a.Date == b.Date && a.Score == b.Score && a.Course == b.Course;
+}
+
+std::vector<ProfileEdit> RemoveEntry(const QString& name, int number)
+{
+    return {ProfileEdit::RemoveKey(name, Key(number, "Date")),
+            ProfileEdit::RemoveKey(name, Key(number, "Score")),
+            ProfileEdit::RemoveKey(name, Key(number, "Course")),
+            ProfileEdit::RemoveKey(name, Key(number, "Slot"))};
+}
+
+// Settles the entries of moves that did not finish: one whose round is still in the slot it
+// names never left it and goes; any other did leave, and keeps only its round.
+std::vector<ProfileEdit> SettleMoves(const std::vector<HistoryRound>& entries,
+                                     const std::vector<Core::StoredRound>& slots,
+                                     const QString& name)
+{
+    std::vector<ProfileEdit> edits;
+    for (const HistoryRound& e : entries) {
+        if (e.LeftSlot == 0)
+            continue;
+        const auto inSlot = std::find_if(slots.cbegin(), slots.cend(), [&](const auto& r) {
+            return r.Slot == e.LeftSlot && SameRound(r, e.Round);
+        });
+        if (inSlot != slots.cend()) {
+            const std::vector<ProfileEdit> gone = RemoveEntry(name, e.Number);
+            edits.insert(edits.end(), gone.begin(), gone.end());
+        } else {
+            edits.push_back(ProfileEdit::RemoveKey(name, Key(e.Number, "Slot")));
+        }
+    }
+    return edits;
+}
+
+} // namespace
+
+std::vector<HistoryRound> ReadHistory(const ProfileFile& history, const QString& name)
+{
+    std::map<int, HistoryRound> byNumber;
+    std::map<int, std::map<QString, QString>> fields;
+    for (const auto& [key, value] : history.ReadEntries(name)) {
+        QString field;
+        const int number = NumberOf(key, field);
+        if (number <= 0)
+            continue;
+        // The first of a duplicated key counts, as every read of a key takes it.
+        fields[number].try_emplace(field, value);
+    }
+    std::vector<HistoryRound> rounds;
+    for (const auto& [number, f] : fields) {
+        const auto text = [&f](const char* field) {
+            const auto it = f.find(QLatin1String(field));
+            return it == f.end() ? QString() : it->second;
+        };
+        const QString date = text("date");
+        if (date.isEmpty())
+            continue;
+        HistoryRound r;
+        r.Number = number;
+        r.Round.Date = date.toStdString();
+        r.Round.Score = ProfileFile::NumberOf(text("score"), 0);
+        r.Round.Course = text("course").toStdString();
+        r.LeftSlot = ProfileFile::NumberOf(text("slot"), 0);
+        rounds.push_back(std::move(r));
+    }
+    return rounds;
+}
+
+std::vector<RecordRound> ReadRecord(const ProfileFile& players, const ProfileFile& history,
+                                    const QString& name)
+{
+    const ProfileFile::Snapshot playersVersion(players);
+    const ProfileFile::Snapshot historyVersion(history);
+    const std::vector<Core::StoredRound> slots = ReadRounds(players, name);
+    std::vector<RecordRound> record;
+    for (const HistoryRound& e : ReadHistory(history, name)) {
+        const bool stillInSlot =
+            e.LeftSlot != 0 && std::any_of(slots.cbegin(), slots.cend(), [&](const auto& r) {
+                return r.Slot == e.LeftSlot && SameRound(r, e.Round);
+            });
+        if (!stillInSlot)
+            record.push_back({e.Round, e.Number});
+    }
+    for (const Core::StoredRound& r : slots)
+        record.push_back({r, 0});
+    std::stable_sort(record.begin(), record.end(), [](const RecordRound& a, const RecordRound& b) {
+        return a.Round.Date < b.Round.Date;
+    });
+    return record;
+}
+
+int AddRound(ProfileFile& players, ProfileFile& history, const QString& name, const QString& date,
+             int score, const QString& course)
+{
+    int slot = 0;
+    // The order that a kill at any moment can cut: the round leaving its slot is written to
+    // the history first, naming that slot, and only then does the new round take the slot.
+    // Cut between the two, the entry names a slot that still holds its round: readers show
+    // the round once, from its slot, and the next move removes the entry. Cut after both,
+    // the entry's round is no longer in its slot: it shows from the history, and the next
+    // move clears the slot it names. No round is lost and none shows twice.
+    players.Transact([&](const ProfileFile& current) {
+        const std::vector<Core::StoredRound> slots = ReadRounds(current, name);
+        Core::RoundTable stored;
+        stored.Build(slots, [](const std::string&) { return std::nullopt; });
+        slot = stored.ChooseSlot();
+        const auto leaving = std::find_if(slots.cbegin(), slots.cend(),
+                                          [&](const auto& r) { return r.Slot == slot; });
+        // Under the same folder lock, which this thread holds already.
+        history.Transact([&](const ProfileFile& past) {
+            const std::vector<HistoryRound> entries = ReadHistory(past, name);
+            std::vector<ProfileEdit> edits = SettleMoves(entries, slots, name);
+            if (leaving != slots.cend()) {
+                int next = 1;
+                for (const auto& [key, value] : past.ReadEntries(name)) {
+                    QString field;
+                    next = std::max(next, NumberOf(key, field) + 1);
+                }
+                edits.push_back(ProfileEdit::Put(name, Key(next, "Date"),
+                                                 QString::fromStdString(leaving->Date)));
+                edits.push_back(
+                    ProfileEdit::Put(name, Key(next, "Score"), QString::number(leaving->Score)));
+                edits.push_back(ProfileEdit::Put(name, Key(next, "Course"),
+                                                 QString::fromStdString(leaving->Course)));
+                edits.push_back(ProfileEdit::Put(name, Key(next, "Slot"), QString::number(slot)));
+            }
+            return edits;
+        });
+        return RoundEditsFor(name, slot, date, score, course);
+    });
+    return slot;
+}
+
+void ErasePlayer(ProfileFile& players, ProfileFile& history, const QString& name)
+{
+    history.Apply({ProfileEdit::RemoveSection(name)});
+    ErasePlayer(players, name);
+}
+
+bool DeleteHistoryRound(ProfileFile& history, const QString& name, const HistoryRound& shown)
+{
+    bool removed = false;
+    history.Transact([&](const ProfileFile& current) {
+        removed = false;
+        for (const HistoryRound& e : ReadHistory(current, name)) {
+            if (e.Number == shown.Number && SameRound(e.Round, shown.Round)) {
+                removed = true;
+                return RemoveEntry(name, e.Number);
+            }
+        }
+        return std::vector<ProfileEdit>{};
+    });
+    return removed;
+}
+
+} // namespace Linksmere::Data
