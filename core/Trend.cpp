@@ -9,16 +9,50 @@ namespace Linksmere::Core {
 std::vector<TrendRow> HandicapTrend(const std::vector<StoredRound>& rounds,
                                     const CourseLookup& lookup)
 {
+    return HandicapTrend(rounds, {}, lookup);
+}
+
+namespace {
+
+void SetDifferentials(TrendRow& entry, const CourseLookup& lookup)
+{
+    entry.Figures = lookup ? lookup(entry.Course) : std::nullopt;
+    entry.HasDifferential = entry.Figures && entry.Figures->Slope != 0;
+    if (entry.HasDifferential) {
+        entry.Differential =
+            HandicapDifferential(entry.Score, entry.Figures->RatingTenths, entry.Figures->Slope);
+        entry.WhsDifferential =
+            WhsDifferential(entry.Score, entry.Figures->RatingTenths, entry.Figures->Slope);
+    }
+}
+
+} // namespace
+
+std::vector<TrendRow> HandicapTrend(const std::vector<StoredRound>& slots,
+                                    const std::vector<StoredRound>& history,
+                                    const CourseLookup& lookup)
+{
+    // The history's rounds in the order they left the slots, every one with a date.
+    std::vector<TrendRow> trend;
+    for (const StoredRound& round : history) {
+        if (round.Date.empty())
+            continue;
+        TrendRow& entry = trend.emplace_back();
+        entry.Date = round.Date;
+        entry.Course = round.Course;
+        entry.Score = round.Score;
+        SetDifferentials(entry, lookup);
+    }
+
     // The round table decides which stored rounds count and computes their pre-2020
     // differentials, so this view never disagrees with the main window about either.
     RoundTable table;
-    table.Build(rounds, lookup);
-
-    std::vector<TrendRow> trend;
+    table.Build(slots, lookup);
+    std::vector<TrendRow> inSlots;
     for (const RoundRow& row : table.AllRows()) {
         if (!row.HasRound())
             break;
-        TrendRow& entry = trend.emplace_back();
+        TrendRow& entry = inSlots.emplace_back();
         entry.Date = row.DateText;
         entry.Course = row.CourseName;
         entry.Score = row.Score;
@@ -32,6 +66,9 @@ std::vector<TrendRow> HandicapTrend(const std::vector<StoredRound>& rounds,
         }
     }
     // The table is newest first with equal dates in slot order; a stable sort keeps that.
+    std::stable_sort(inSlots.begin(), inSlots.end(),
+                     [](const TrendRow& a, const TrendRow& b) { return a.Date < b.Date; });
+    trend.insert(trend.end(), inSlots.begin(), inSlots.end());
     std::stable_sort(trend.begin(), trend.end(),
                      [](const TrendRow& a, const TrendRow& b) { return a.Date < b.Date; });
 
@@ -49,6 +86,10 @@ std::vector<TrendRow> HandicapTrend(const std::vector<StoredRound>& rounds,
             differentials.push_back(trend[j].Differential);
             dated.push_back({trend[j].Date, trend[j].WhsDifferential});
         }
+        // The pre-2020 formula takes the most recent twenty (the WHS one picks its own).
+        if (differentials.size() > SlotCount)
+            differentials.erase(differentials.begin(),
+                                differentials.end() - static_cast<std::ptrdiff_t>(SlotCount));
         const std::optional<UsgaFigures> index = UsgaIndex(std::move(differentials));
         const std::optional<WhsFigures> whsIndex = WhsIndex(std::move(dated));
         for (std::size_t j = i; j < groupEnd; ++j) {

@@ -32,6 +32,12 @@ struct TrendRow
 // above. The rounds taken are the ones the round table shows.
 std::vector<TrendRow> HandicapTrend(const std::vector<StoredRound>& rounds,
                                     const CourseLookup& lookup);
+// The same over the whole record: the rounds in the slots as above, and the rounds that left
+// them (their Slot 0), earlier ones first where dates are equal. Each index is of the most
+// recent twenty differentials up to and including its date, as at that date.
+std::vector<TrendRow> HandicapTrend(const std::vector<StoredRound>& slots,
+                                    const std::vector<StoredRound>& history,
+                                    const CourseLookup& lookup);
 
 // A value axis whose ticks fall on round numbers: Min, Min + Step, ... up to Max.
 struct NiceScale

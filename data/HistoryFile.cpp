@@ -98,6 +98,34 @@ std::vector<HistoryRound> ReadHistory(const ProfileFile& history, const QString&
     return rounds;
 }
 
+namespace {
+
+std::vector<HistoryRound> EntriesThatLeft(const std::vector<Core::StoredRound>& slots,
+                                          const ProfileFile& history, const QString& name)
+{
+    std::vector<HistoryRound> left;
+    for (const HistoryRound& e : ReadHistory(history, name)) {
+        const bool stillInSlot =
+            e.LeftSlot != 0 && std::any_of(slots.cbegin(), slots.cend(), [&](const auto& r) {
+                return r.Slot == e.LeftSlot && SameRound(r, e.Round);
+            });
+        if (!stillInSlot)
+            left.push_back(e);
+    }
+    return left;
+}
+
+} // namespace
+
+std::vector<Core::StoredRound> RoundsThatLeft(const std::vector<Core::StoredRound>& slots,
+                                              const ProfileFile& history, const QString& name)
+{
+    std::vector<Core::StoredRound> rounds;
+    for (const HistoryRound& e : EntriesThatLeft(slots, history, name))
+        rounds.push_back(e.Round);
+    return rounds;
+}
+
 std::vector<RecordRound> ReadRecord(const ProfileFile& players, const ProfileFile& history,
                                     const QString& name)
 {
@@ -105,14 +133,8 @@ std::vector<RecordRound> ReadRecord(const ProfileFile& players, const ProfileFil
     const ProfileFile::Snapshot historyVersion(history);
     const std::vector<Core::StoredRound> slots = ReadRounds(players, name);
     std::vector<RecordRound> record;
-    for (const HistoryRound& e : ReadHistory(history, name)) {
-        const bool stillInSlot =
-            e.LeftSlot != 0 && std::any_of(slots.cbegin(), slots.cend(), [&](const auto& r) {
-                return r.Slot == e.LeftSlot && SameRound(r, e.Round);
-            });
-        if (!stillInSlot)
-            record.push_back({e.Round, e.Number});
-    }
+    for (const HistoryRound& e : EntriesThatLeft(slots, history, name))
+        record.push_back({e.Round, e.Number});
     for (const Core::StoredRound& r : slots)
         record.push_back({r, 0});
     std::stable_sort(record.begin(), record.end(), [](const RecordRound& a, const RecordRound& b) {

@@ -23,6 +23,11 @@ struct HistoryRound
 // Every entry of the player with a date, by number.
 std::vector<HistoryRound> ReadHistory(const ProfileFile& history, const QString& name);
 
+// The rounds of the history that did leave their slots (an entry whose round is still in the
+// slot it names is that slot's round), by number; their Slot is 0.
+std::vector<Core::StoredRound> RoundsThatLeft(const std::vector<Core::StoredRound>& slots,
+                                              const ProfileFile& history, const QString& name);
+
 // One round of a player's whole record: from a slot, or from the history.
 struct RecordRound
 {

@@ -1,6 +1,7 @@
 #include "RoundsCsv.h"
 
 #include "CourseStore.h"
+#include "HistoryFile.h"
 #include "NameOrder.h"
 #include "PlayerFile.h"
 #include "Profile.h"
@@ -76,10 +77,13 @@ QString CsvField(const QString& text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QByteArray RoundsCsv(const ProfileFile& players, const CourseList& courses)
+QByteArray RoundsCsv(const ProfileFile& players, const CourseList& courses,
+                     const ProfileFile* history)
 {
-    // One version of the file for the whole table.
+    // One version of each file for the whole table.
     const ProfileFile::Snapshot snapshot(players);
+    const std::optional<ProfileFile::Snapshot> pastVersion =
+        history ? std::make_optional<ProfileFile::Snapshot>(*history) : std::nullopt;
     QStringList names = ReadPlayerNames(players);
     SortNames(names);
 
@@ -96,7 +100,10 @@ QByteArray RoundsCsv(const ProfileFile& players, const CourseList& courses)
         if (done.contains(folded))
             continue;
         done.insert(folded);
-        for (const Core::TrendRow& round : Core::HandicapTrend(ReadRounds(players, name), lookup)) {
+        const std::vector<Core::StoredRound> slots = ReadRounds(players, name);
+        const std::vector<Core::StoredRound> left =
+            history ? RoundsThatLeft(slots, *history, name) : std::vector<Core::StoredRound>{};
+        for (const Core::TrendRow& round : Core::HandicapTrend(slots, left, lookup)) {
             QStringList fields{GuardCsvText(name), GuardCsvText(QString::fromStdString(round.Date)),
                                GuardCsvText(QString::fromStdString(round.Course)),
                                QString::number(round.Score)};

@@ -15,8 +15,10 @@ class ProfileFile;
 // use a full stop whatever the locale, so that the comma stays the separator. A round whose
 // course is missing has no rating, slope or differentials; slope 0 gives no differentials.
 // The text columns (Player, Date, Course) go through GuardCsvText before quoting; the number
-// columns are written as they are, so a negative differential stays a number.
-QByteArray RoundsCsv(const ProfileFile& players, const CourseList& courses);
+// columns are written as they are, so a negative differential stays a number. With the
+// history, each player's whole record: the rounds that left the slots too.
+QByteArray RoundsCsv(const ProfileFile& players, const CourseList& courses,
+                     const ProfileFile* history = nullptr);
 
 // Quotes a field when RFC 4180 asks for it.
 QString CsvField(const QString& text);

@@ -58,7 +58,8 @@ void ExportRounds(QWidget* parent)
 
     static const Data::CourseList noCourses;
     const QByteArray bytes =
-        Data::RoundsCsv(*MainForm->PlayersIni, CourseForm ? CourseForm->Courses : noCourses);
+        Data::RoundsCsv(*MainForm->PlayersIni, CourseForm ? CourseForm->Courses : noCourses,
+                        MainForm->HistoryIni.get());
     // A roster that could not be read would export as no rounds at all.
     if (const QString problem = MainForm->PlayersIni->ReadProblem(); !problem.isEmpty()) {
         Boxes::ShowError(problem);

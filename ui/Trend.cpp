@@ -5,6 +5,7 @@
 #include "TrendChart.h"
 #include "core/Numbers.h"
 #include "data/CourseStore.h"
+#include "data/HistoryFile.h"
 #include "data/PlayerFile.h"
 #include "data/Profile.h"
 #include "report/ShownText.h"
@@ -178,7 +179,12 @@ void TTrendForm::Refresh()
     if (playerShown) {
         const Core::CourseLookup lookup =
             CourseForm ? CourseForm->Courses.Lookup() : Core::CourseLookup();
-        Rows = Core::HandicapTrend(Data::ReadRounds(*MainForm->PlayersIni, name), lookup);
+        // The whole record: the slots' rounds and those that left them.
+        const std::vector<Core::StoredRound> slots = Data::ReadRounds(*MainForm->PlayersIni, name);
+        const std::vector<Core::StoredRound> left =
+            MainForm->HistoryIni ? Data::RoundsThatLeft(slots, *MainForm->HistoryIni, name)
+                                 : std::vector<Core::StoredRound>{};
+        Rows = Core::HandicapTrend(slots, left, lookup);
     }
     setWindowTitle(playerShown ? QStringLiteral("Handicap Trend - ") + ShownText(name)
                                : QStringLiteral("Handicap Trend"));
@@ -216,6 +222,17 @@ void TTrendForm::FillGrid(const std::string& separator)
                 TrendGrid->setItem(row, column, item);
             }
             item->setText(texts[column]);
+            // The rounds that left the twenty slots, which the main window's index no longer
+            // counts, read apart: in italics, and said so.
+            const bool left = round.Slot == 0;
+            QFont font = item->font();
+            if (font.italic() != left) {
+                font.setItalic(left);
+                item->setFont(font);
+            }
+            const QString note = left ? QStringLiteral("Not in the twenty slots") : QString();
+            item->setToolTip(note);
+            item->setData(Qt::AccessibleDescriptionRole, note);
         }
     }
     // The newest round is the one a user looks for first.

@@ -47,6 +47,7 @@ class TestTrend : public QObject
 private Q_SLOTS:
     void SeriesByDate();
     void NoRounds();
+    void WholeRecord();
     void NiceAxisSteps_data();
     void NiceAxisSteps();
 };
@@ -93,6 +94,42 @@ void TestTrend::NoRounds()
     QCOMPARE(trend.size(), std::size_t{2});
     QVERIFY(!trend[0].HasDifferential && !trend[1].HasDifferential);
     QVERIFY(!trend[1].Index && !trend[1].WhsIndex);
+}
+
+// Five rounds that left the slots before twenty in them: every round once, oldest first, the
+// history's marked by slot 0, and the pre-2020 index of the most recent twenty differentials
+// as they stood at each date.
+void TestTrend::WholeRecord()
+{
+    // Oak (72.0, slope 113): a score of 72 + d has the differential d.
+    std::vector<StoredRound> history;
+    for (int day = 1; day <= 5; ++day)
+        history.push_back({0, "2024-01-0" + std::to_string(day), 72 - 10, "Oak"}); // -10.0
+    history.push_back({0, "", 80, "Oak"}); // no date: no round
+    std::vector<StoredRound> slots;
+    for (int slot = 1; slot <= 20; ++slot)
+        slots.push_back(
+            {slot,
+             "2024-02-" + QStringLiteral("%1").arg(slot, 2, 10, QLatin1Char('0')).toStdString(),
+             72 + 5, "Oak"});
+    // One of the slots on a date the history has too: the history's round comes first.
+    slots[19].Date = "2024-01-05";
+
+    const std::vector<TrendRow> trend = HandicapTrend(slots, history, Courses);
+    QCOMPARE(trend.size(), std::size_t{25});
+    QCOMPARE(trend[4].Slot, 0);
+    QCOMPARE(trend[5].Slot, 20);
+    QCOMPARE(trend[5].Date, std::string("2024-01-05"));
+    QCOMPARE(trend[6].Date, std::string("2024-02-01"));
+    // After 2024-01-05: six differentials, five of -10.0 and one of 5.0; the lowest one,
+    // -10.0 x 0.96 = -9.6.
+    QCOMPARE(trend[5].Index->Used, 1);
+    QCOMPARE(std::llround(trend[5].Index->Index * 10), -96);
+    // After the last round: the most recent twenty are the twenty rounds of the slots, all
+    // 5.0, not the history's -10.0s: the lowest ten, 5.0 x 0.96 = 4.8.
+    QCOMPARE(trend.back().Index->Used, 10);
+    QCOMPARE(std::llround(trend.back().Index->Index * 10), 48);
+    QCOMPARE(trend.back().WhsIndex->Counted, 20);
 }
 
 void TestTrend::NiceAxisSteps_data()

@@ -1,8 +1,10 @@
 // The whole record: rounds that leave the twenty slots go to History.ini, and nothing a kill
 // can cut loses a round or shows one twice.
+#include "data/CourseStore.h"
 #include "data/HistoryFile.h"
 #include "data/PlayerFile.h"
 #include "data/Profile.h"
+#include "data/RoundsCsv.h"
 #include "data/Seams.h"
 #include "support/TestSupport.h"
 
@@ -107,6 +109,22 @@ private Q_SLOTS:
         QCOMPARE(int(ReadRounds(ProfileFile(Players->Path()), "Ann").size()), std::min(rounds, 20));
         QCOMPARE(int(ReadHistory(ProfileFile(History->Path()), "Ann").size()),
                  std::max(0, rounds - 20));
+    }
+
+    // The export reads the whole record: every round once, oldest first.
+    void ExportHasWholeRecord()
+    {
+        for (int round = 1; round <= 22; ++round)
+            Add(round);
+        const CourseList none;
+        const QString text = QString::fromUtf8(RoundsCsv(*Players, none, History.get()).mid(3));
+        QStringList dates;
+        for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).mid(1))
+            dates << line.section(u',', 1, 1);
+        QStringList expected;
+        for (int round = 1; round <= 22; ++round)
+            expected << DateOf(round);
+        QCOMPARE(dates, expected);
     }
 
     // A move cut off between its two writes (the history written, the slot not yet): the

@@ -283,6 +283,41 @@ private Q_SLOTS:
         QCOMPARE(TrendForm->WhsLabel->text(), QStringLiteral("No player is shown."));
     }
 
+    // A player of twenty rounds plays two more: the main window keeps the newest twenty, the
+    // trend window the whole record, the two that left the slots set apart.
+    void WholeRecordShown()
+    {
+        OpenWith(Morgan);
+        ShowTrendForm();
+        const QList<QStringList> before = TrendTable();
+        QCOMPARE(before.size(), 20);
+        QVERIFY(RunNewRound([](TNewRoundForm&) { return true; }));
+        QVERIFY(RunNewRound([](TNewRoundForm&) { return true; }));
+        QCOMPARE(TrendForm->TrendGrid->rowCount(), 22);
+        int inGrid = 0;
+        for (int row = 0; row < MainForm->RoundGrid->rowCount(); ++row)
+            inGrid += MainForm->RoundGrid->item(row, 0)->text().isEmpty() ? 0 : 1;
+        QCOMPARE(inGrid, 20);
+        // Morgan's two oldest rounds left the slots; every round of before is still listed.
+        const QList<QStringList> after = TrendTable();
+        for (const QStringList& row : before) {
+            const auto same = [&](const QStringList& other) {
+                return other.mid(0, 3) == row.mid(0, 3);
+            };
+            QVERIFY2(std::any_of(after.cbegin(), after.cend(), same), qPrintable(row.join(u' ')));
+        }
+        int apart = 0;
+        for (int row = 0; row < TrendForm->TrendGrid->rowCount(); ++row) {
+            const QTableWidgetItem* item = TrendForm->TrendGrid->item(row, 0);
+            const bool left = item->font().italic();
+            QCOMPARE(item->data(Qt::AccessibleDescriptionRole).toString(),
+                     left ? QStringLiteral("Not in the twenty slots") : QString());
+            apart += left ? 1 : 0;
+        }
+        QCOMPARE(apart, 2);
+        QVERIFY(QFile::exists(F.Data->filePath(QStringLiteral("History.ini"))));
+    }
+
     void ClosedWindowCatchesUp()
     {
         OpenWith(Morgan);
