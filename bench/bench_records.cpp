@@ -4,6 +4,7 @@
 #include "core/Handicap.h"
 #include "core/RoundTable.h"
 #include "data/CourseStore.h"
+#include "data/HistoryFile.h"
 #include "data/NameOrder.h"
 #include "data/PlayerFile.h"
 #include "data/Profile.h"
@@ -390,6 +391,40 @@ void BM_NewRoundCycle(benchmark::State& state)
 }
 BENCHMARK(BM_NewRoundCycle)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// New Round for one player whose rounds fill the twenty slots, so that every round moves the
+// oldest one to the history: with a history of a thousand rounds already, against the same
+// New Round that keeps nothing (range 0).
+void BM_NewRoundHistory(benchmark::State& state)
+{
+    Roster& roster = RosterOf(10000);
+    const QString history = roster.Dir.filePath(QStringLiteral("History.ini"));
+    const QString name = PlayerName(4321);
+    {
+        QByteArray text = '[' + name.toUtf8() + "]\n";
+        for (int n = 1; n <= state.range(0); ++n)
+            text += "Round" + QByteArray::number(n) + "Date=2001-01-01\nRound" +
+                    QByteArray::number(n) + "Score=90\nRound" + QByteArray::number(n) +
+                    "Course=" + CourseName(n % CourseCount).toUtf8() + '\n';
+        Roster::Write(history, text);
+    }
+    OpenFiles open(roster);
+    Data::ProfileFile historyFile(history);
+    int i = 0;
+    for (auto _ : state) {
+        const QString date = QStringLiteral("2027-01-%1").arg(10 + i % 20);
+        if (state.range(0) == 0)
+            Data::AddRound(open.Players, name, date, 70 + i % 40, CourseName(i % CourseCount));
+        else
+            Data::AddRound(open.Players, historyFile, name, date, 70 + i % 40,
+                           CourseName(i % CourseCount));
+        Switch(open.Players, open.Courses, name, open.Index);
+        ++i;
+    }
+    QFile::remove(history);
+    AgeFile(roster.Players);
+}
+BENCHMARK(BM_NewRoundHistory)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond);
+
 // The course list loaded from a file of many courses.
 void BM_CourseList(benchmark::State& state)
 {
@@ -514,9 +549,12 @@ int main(int argc, char** argv)
     const double cycle = t("BM_NewRoundCycle/10000");
     const double startup = t("BM_StartupData/10000");
     const double scan = t("BM_ReadAndScan/10000");
+    const double withoutHistory = t("BM_NewRoundHistory/0");
+    const double withHistory = t("BM_NewRoundHistory/1000");
     const double freshScan = t("BM_ReadFreshAndScan/10000");
     if (fast <= 0 || small <= 0 || naive <= 0 || write <= 0 || floor <= 0 || afterWrite <= 0 ||
-        afterOtherWrite <= 0 || cycle <= 0 || startup <= 0 || scan <= 0 || freshScan <= 0)
+        afterOtherWrite <= 0 || cycle <= 0 || startup <= 0 || scan <= 0 || freshScan <= 0 ||
+        withoutHistory <= 0 || withHistory <= 0)
         return 0; // a filtered run: no ratios to check
     int failed = 0;
     auto check = [&](const char* what, double ratio, bool met) {
@@ -531,6 +569,8 @@ int main(int argc, char** argv)
     check("switch after a write / after another file's write (<= 2)", afterWrite / afterOtherWrite,
           afterWrite / afterOtherWrite <= 2);
     check("New Round cycle / replace the file once (<= 1.5)", cycle / floor, cycle / floor <= 1.5);
+    check("New Round, 1,000 rounds of history / keeping none (<= 1.2)",
+          withHistory / withoutHistory, withHistory / withoutHistory <= 1.2);
     // At start-up the file goes into memory the process has not used before; the reference
     // that reuses its memory is shown beside it.
     check("start-up data / read into fresh memory and scan, 10,000 (<= 5)", startup / freshScan,
