@@ -1,5 +1,6 @@
 #include "Trend.h"
 
+#include "Boxes.h"
 #include "Course.h"
 #include "Main.h"
 #include "TrendChart.h"
@@ -10,6 +11,7 @@
 #include "data/Profile.h"
 #include "report/ShownText.h"
 
+#include <QAction>
 #include <QDateTime>
 #include <QHeaderView>
 #include <QLabel>
@@ -128,6 +130,17 @@ void TTrendForm::CreateControls()
     header->setSectionResizeMode(CourseColumn, QHeaderView::Stretch);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
+    DeleteRoundAction = new QAction(QStringLiteral("Delete Round..."), TrendGrid);
+    DeleteRoundAction->setShortcut(QKeySequence::Delete);
+    DeleteRoundAction->setShortcutContext(Qt::WidgetShortcut);
+    DeleteRoundAction->setEnabled(false);
+    connect(DeleteRoundAction, &QAction::triggered, this, &TTrendForm::DeleteSelectedRound);
+    TrendGrid->addAction(DeleteRoundAction);
+    TrendGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(TrendGrid, &QTableWidget::currentCellChanged, this, [this](int row) {
+        DeleteRoundAction->setEnabled(row >= 0 && row < static_cast<int>(Rows.size()));
+    });
+
     auto* splitter = new QSplitter(Qt::Vertical);
     splitter->addWidget(Chart);
     splitter->addWidget(TrendGrid);
@@ -195,6 +208,39 @@ void TTrendForm::Refresh()
     FillSummary(playerShown, separator);
 }
 
+void TTrendForm::DeleteSelectedRound()
+{
+    Boxes::Guarded([this] {
+        const int row = TrendGrid->currentRow();
+        if (!MainForm || !MainForm->IsPlayerShown() || row < 0 ||
+            row >= static_cast<int>(Rows.size()))
+            return;
+        if (!Boxes::Confirm(QStringLiteral(
+                "Are you sure you wish to delete the selected round?\n\nYour should not need to "
+                "do this, old rounds are deleted automatically")))
+            return;
+        const Core::TrendRow shown = Rows[static_cast<std::size_t>(row)];
+        const QString name = MainForm->CurrentPlayer;
+        const Core::StoredRound round{shown.Slot, shown.Date, shown.Score, shown.Course};
+        // Only the round the user sees goes: when another copy has changed it meanwhile, the
+        // windows are just brought up to date.
+        if (shown.Slot > 0) {
+            Data::DeleteShownRound(*MainForm->PlayersIni, name, round);
+        } else if (MainForm->HistoryIni) {
+            for (const Data::HistoryRound& entry : Data::ReadHistory(*MainForm->HistoryIni, name)) {
+                if (entry.Round.Date == round.Date && entry.Round.Score == round.Score &&
+                    entry.Round.Course == round.Course) {
+                    Data::DeleteHistoryRound(*MainForm->HistoryIni, name, entry);
+                    break;
+                }
+            }
+        }
+        MainForm->LoadRounds(name);
+        MainForm->ShowSelectedPlayer();
+        Refresh();
+    });
+}
+
 void TTrendForm::FillGrid(const std::string& separator)
 {
     TrendGrid->setRowCount(static_cast<int>(Rows.size()));
@@ -237,6 +283,8 @@ void TTrendForm::FillGrid(const std::string& separator)
     }
     // The newest round is the one a user looks for first.
     TrendGrid->scrollToBottom();
+    const int current = TrendGrid->currentRow();
+    DeleteRoundAction->setEnabled(current >= 0 && current < TrendGrid->rowCount());
 }
 
 void TTrendForm::FillChart()

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+class QAction;
 class QLabel;
 class QTableWidget;
 
@@ -34,6 +35,11 @@ public:
     QLabel* WhsLabel = nullptr;
     QLabel* IndexLabel = nullptr;
     QLabel* NoteLabel = nullptr;
+    // Delete Round... on the table: removes the selected round for good, from its slot or
+    // from the history, after the main window's confirmation.
+    QAction* DeleteRoundAction = nullptr;
+
+    void DeleteSelectedRound();
 
 protected:
     void showEvent(QShowEvent* event) override;

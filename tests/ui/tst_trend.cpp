@@ -316,6 +316,35 @@ private Q_SLOTS:
         }
         QCOMPARE(apart, 2);
         QVERIFY(QFile::exists(F.Data->filePath(QStringLiteral("History.ini"))));
+
+        // The oldest round, from the history, deleted through the table's own command after
+        // the main window's confirmation box; declined first, which deletes nothing.
+        TrendForm->TrendGrid->setCurrentCell(0, 0);
+        QVERIFY(TrendForm->DeleteRoundAction->isEnabled());
+        F.Boxes->ConfirmAnswers = {false};
+        TrendForm->DeleteRoundAction->trigger();
+        QCOMPARE(TrendForm->TrendGrid->rowCount(), 22);
+        F.Boxes->ConfirmAnswers = {true};
+        TrendForm->TrendGrid->setCurrentCell(0, 0);
+        TrendForm->DeleteRoundAction->trigger();
+        QCOMPARE(TrendForm->TrendGrid->rowCount(), 21);
+        // The rest as they were, their indexes taken again without it.
+        const auto rounds = [](const QList<QStringList>& table) {
+            QList<QStringList> firstColumns;
+            for (const QStringList& row : table)
+                firstColumns << row.mid(0, 3);
+            return firstColumns;
+        };
+        QCOMPARE(rounds(TrendTable()), rounds(after.mid(1)));
+        // The newest, from a slot: gone from the main window too.
+        TrendForm->TrendGrid->setCurrentCell(20, 0);
+        F.Boxes->ConfirmAnswers = {true};
+        TrendForm->DeleteRoundAction->trigger();
+        QCOMPARE(TrendForm->TrendGrid->rowCount(), 20);
+        inGrid = 0;
+        for (int row = 0; row < MainForm->RoundGrid->rowCount(); ++row)
+            inGrid += MainForm->RoundGrid->item(row, 0)->text().isEmpty() ? 0 : 1;
+        QCOMPARE(inGrid, 19);
     }
 
     void ClosedWindowCatchesUp()
