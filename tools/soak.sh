@@ -12,6 +12,10 @@
 #          same), and with the lock failing for half of the writes (the save's testing seam):
 #          lost records (a write or delete that returned but is not in the file), and with a
 #          working lock refused writes;
+#   history  a writer killed at random moments while New Round moves rounds of a full player
+#          into History.ini, or while Delete Player removes players with a history: rounds
+#          lost, rounds shown twice, records in no state the writes pass through, acknowledged
+#          writes missing, failed saves;
 #   readfault  reads of a small (under 256 KiB) and a large Players.ini fail with EIO from a
 #          random offset on (a preloaded shim), in a writer that lists the roster and tries a
 #          New Round: short rosters shown (fewer players than the file holds, and no read
@@ -27,7 +31,8 @@
 #
 # Usage: tools/soak.sh [--ci] [--trials N] [--megabytes M] [--race-trials N] [--writers N]
 #                      [--readfault-trials N] [--readfault-megabytes M] [--inplace-seconds S]
-#                      [--fuzz-seconds S] [--seed S] [--only crash|race|readfault|inplace|fuzz]
+#                      [--fuzz-seconds S] [--seed S]
+#                      [--only crash|history|race|readfault|inplace|fuzz]
 #   --ci   small counts for CI (a few minutes on two cores); without it a longer run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -91,6 +96,12 @@ if [ -z "$only" ] || [ "$only" = crash ]; then
   for kind in new-player new-round delete-round delete-player write-course delete-course; do
     step "$soak" crash --kind "$kind" --dir "$run" --trials "$trials" \
       --megabytes "$megabytes" --seed "$seed"
+  done
+fi
+
+if [ -z "$only" ] || [ "$only" = history ]; then
+  for kind in move-round delete-player; do
+    step "$soak" history --kind "$kind" --dir "$run" --trials "$trials" --seed "$seed"
   done
 fi
 

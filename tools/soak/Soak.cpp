@@ -387,5 +387,9 @@ int main(int argc, char** argv)
         return InPlaceWriter(options);
     if (command == u"inplace-editor")
         return InPlaceEditor(options);
+    if (command == u"history")
+        return HistoryCampaign(options);
+    if (command == u"history-writer")
+        return HistoryWriter(options);
     return Usage();
 }

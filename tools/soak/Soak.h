@@ -106,6 +106,8 @@ int ReadFaultCampaign(const Options& options);
 int ReadFaultWriter(const Options& options);
 int InPlaceCampaign(const Options& options);
 int InPlaceWriter(const Options& options);
+int HistoryCampaign(const Options& options);
+int HistoryWriter(const Options& options);
 int InPlaceEditor(const Options& options);
 
 } // namespace Linksmere::Soak
