@@ -79,7 +79,9 @@ std::vector<HistoryRound> ReadHistory(const ProfileFile& history, const QString&
         fields[number].try_emplace(field, value);
     }
     std::vector<HistoryRound> rounds;
-    for (const auto& [number, f] : fields) {
+    for (const auto& numbered : fields) {
+        const int number = numbered.first;
+        const std::map<QString, QString>& f = numbered.second;
         const auto text = [&f](const char* field) {
             const auto it = f.find(QLatin1String(field));
             return it == f.end() ? QString() : it->second;
