@@ -187,6 +187,106 @@ int AddRound(ProfileFile& players, ProfileFile& history, const QString& name, co
     return slot;
 }
 
+namespace {
+
+// The next number a new entry of the player's history gets.
+int NextNumber(const ProfileFile& history, const QString& name)
+{
+    int next = 1;
+    for (const auto& entry : history.ReadEntries(name)) {
+        QString field;
+        next = std::max(next, NumberOf(entry.first, field) + 1);
+    }
+    return next;
+}
+
+std::vector<ProfileEdit> EntryEdits(const QString& name, int number, const Core::StoredRound& r,
+                                    int leftSlot)
+{
+    std::vector<ProfileEdit> edits{
+        ProfileEdit::Put(name, Key(number, "Date"), QString::fromStdString(r.Date)),
+        ProfileEdit::Put(name, Key(number, "Score"), QString::number(r.Score)),
+        ProfileEdit::Put(name, Key(number, "Course"), QString::fromStdString(r.Course))};
+    if (leftSlot != 0)
+        edits.push_back(ProfileEdit::Put(name, Key(number, "Slot"), QString::number(leftSlot)));
+    return edits;
+}
+
+} // namespace
+
+void AddToRecords(ProfileFile& players, ProfileFile& history,
+                  const std::vector<RecordAddition>& additions)
+{
+    players.Transact([&](const ProfileFile& current) {
+        std::vector<ProfileEdit> playerEdits;
+        // Under the same folder lock, which this thread holds already.
+        history.Transact([&](const ProfileFile& past) {
+            playerEdits.clear();
+            std::vector<ProfileEdit> historyEdits;
+            for (const RecordAddition& addition : additions) {
+                const QString& name = addition.Name;
+                const std::vector<Core::StoredRound> slots = ReadRounds(current, name);
+                const std::vector<HistoryRound> entries = ReadHistory(past, name);
+                const std::vector<ProfileEdit> settled = SettleMoves(entries, slots, name);
+                historyEdits.insert(historyEdits.end(), settled.begin(), settled.end());
+
+                // The rounds of the record, and the new ones it does not hold yet.
+                std::vector<Core::StoredRound> known = slots;
+                for (const HistoryRound& e : EntriesThatLeft(slots, past, name))
+                    known.push_back(e.Round);
+                std::vector<Core::StoredRound> fresh;
+                for (Core::StoredRound r : addition.Rounds) {
+                    const auto same = [&r](const Core::StoredRound& k) { return SameRound(k, r); };
+                    if (std::any_of(known.cbegin(), known.cend(), same))
+                        continue;
+                    r.Slot = 0;
+                    known.push_back(r);
+                    fresh.push_back(std::move(r));
+                }
+                playerEdits.push_back(ProfileEdit::EnsureSection(name));
+                if (fresh.empty())
+                    continue;
+
+                // The slots keep the newest twenty of the slots' and the new rounds; on one
+                // date a round entered before goes before one entered after.
+                std::vector<Core::StoredRound> pool = slots;
+                pool.insert(pool.end(), fresh.begin(), fresh.end());
+                std::stable_sort(pool.begin(), pool.end(),
+                                 [](const auto& a, const auto& b) { return a.Date < b.Date; });
+                const std::size_t kept =
+                    std::min(pool.size(), static_cast<std::size_t>(Core::SlotCount));
+                std::vector<Core::StoredRound> leaving(pool.begin(),
+                                                       pool.end() - static_cast<long>(kept));
+                std::vector<Core::StoredRound> staying(pool.end() - static_cast<long>(kept),
+                                                       pool.end());
+
+                std::vector<bool> used(Core::SlotCount + 1, false);
+                for (const Core::StoredRound& r : staying)
+                    used[static_cast<std::size_t>(r.Slot)] = r.Slot != 0;
+                int number = NextNumber(past, name);
+                for (const Core::StoredRound& r : leaving) {
+                    const std::vector<ProfileEdit> entry = EntryEdits(name, number++, r, r.Slot);
+                    historyEdits.insert(historyEdits.end(), entry.begin(), entry.end());
+                }
+                int free = 1;
+                for (const Core::StoredRound& r : staying) {
+                    if (r.Slot != 0)
+                        continue;
+                    while (used[static_cast<std::size_t>(free)])
+                        ++free;
+                    used[static_cast<std::size_t>(free)] = true;
+                    const std::vector<ProfileEdit> round =
+                        RoundEditsFor(name, free, QString::fromStdString(r.Date), r.Score,
+                                      QString::fromStdString(r.Course));
+                    playerEdits.insert(playerEdits.end(), round.begin(), round.end());
+                }
+            }
+            return historyEdits;
+        });
+        return playerEdits;
+    });
+}
+
 void ErasePlayer(ProfileFile& players, ProfileFile& history, const QString& name)
 {
     history.Apply({ProfileEdit::RemoveSection(name)});

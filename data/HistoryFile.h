@@ -44,6 +44,19 @@ std::vector<RecordRound> ReadRecord(const ProfileFile& players, const ProfileFil
 // history first, under the same folder lock. Returns the slot written.
 int AddRound(ProfileFile& players, ProfileFile& history, const QString& name, const QString& date,
              int score, const QString& course);
+// New rounds for several players' records at once (an import): each record then holds them,
+// its most recent twenty rounds by date in the slots and the rest in the history, as if the
+// rounds had been entered in date order through New Round. A round the record holds already
+// (same date, course and score) is skipped. One change of each file under the folder lock,
+// the history's first, its rounds leaving a slot naming it, as New Round's do.
+struct RecordAddition
+{
+    QString Name;
+    std::vector<Core::StoredRound> Rounds; // their Slot is not used
+};
+void AddToRecords(ProfileFile& players, ProfileFile& history,
+                  const std::vector<RecordAddition>& additions);
+
 // Delete Player with the history: the player's history goes first, then the slots.
 void ErasePlayer(ProfileFile& players, ProfileFile& history, const QString& name);
 // Removes a round of the history for good, only while the entry still holds the round shown.

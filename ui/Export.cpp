@@ -7,8 +7,10 @@
 #include "data/ExportFile.h"
 #include "data/Profile.h"
 #include "data/RoundsCsv.h"
+#include "data/RoundsImport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QStandardPaths>
 
@@ -38,6 +40,67 @@ QString AskForFile(QWidget* parent, const QString& suggested)
 } // namespace
 
 std::function<QString(QWidget*, const QString&)> ChooseExportFile = AskForFile;
+
+namespace {
+
+QString AskForImport(QWidget* parent, const QString& suggested)
+{
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("Import Rounds from CSV"), suggested,
+                                        QStringLiteral("CSV files (*.csv);;All files (*)"));
+}
+
+// Far beyond any season's rounds; a larger file is no export of rounds.
+constexpr qint64 LargestImport = qint64{256} << 20;
+
+} // namespace
+
+std::function<QString(QWidget*, const QString&)> ChooseImportFile = AskForImport;
+
+void ImportRounds(QWidget* parent)
+{
+    if (!MainForm || !MainForm->PlayersIni || !MainForm->HistoryIni)
+        return;
+    const QString path = ChooseImportFile(parent, SuggestedPath());
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Boxes::ShowError(QStringLiteral("Unable to read %1: %2")
+                             .arg(QDir::toNativeSeparators(path), file.errorString()));
+        return;
+    }
+    if (file.size() > LargestImport) {
+        Boxes::ShowError(QStringLiteral("Unable to read %1: the file is too large")
+                             .arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    static const Data::CourseList noCourses;
+    const Data::ImportPlan plan =
+        Data::PlanImport(bytes, *MainForm->PlayersIni, *MainForm->HistoryIni,
+                         CourseForm ? CourseForm->Courses : noCourses);
+    for (const Data::ProfileFile* data : {MainForm->PlayersIni.get(), MainForm->HistoryIni.get()}) {
+        if (const QString problem = data->ReadProblem(); !problem.isEmpty()) {
+            Boxes::ShowError(problem);
+            return;
+        }
+    }
+    if (!plan.Problem.isEmpty()) {
+        Boxes::ShowError(plan.Problem);
+        return;
+    }
+    const QString summary = Data::ImportSummary(plan);
+    if (plan.Added.empty() && plan.NewPlayers.isEmpty()) {
+        Boxes::ShowMessage(QStringLiteral("Nothing to import from %1.\n\n%2")
+                               .arg(QDir::toNativeSeparators(path), summary));
+        return;
+    }
+    if (!Boxes::Confirm(QStringLiteral("Import Rounds from %1:\n\n%2\n\nImport these rounds?")
+                            .arg(QDir::toNativeSeparators(path), summary)))
+        return;
+    Data::ApplyImport(plan, *MainForm->PlayersIni, *MainForm->HistoryIni);
+    MainForm->ReloadRoster();
+}
 
 void ExportRounds(QWidget* parent)
 {

@@ -358,9 +358,13 @@ void TMainForm::CreateCommands()
     exportRounds->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     connect(exportRounds, &QAction::triggered, this,
             [this] { Boxes::Guarded([this] { ExportRounds(this); }); });
+    auto* importRounds = new QAction(QStringLiteral("Import Rounds from CSV..."), this);
+    importRounds->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    connect(importRounds, &QAction::triggered, this,
+            [this] { Boxes::Guarded([this] { ImportRounds(this); }); });
     for (QWidget* widget : {static_cast<QWidget*>(this), static_cast<QWidget*>(PlayerListBox),
                             static_cast<QWidget*>(RoundGrid)})
-        widget->addActions({trend, exportRounds});
+        widget->addActions({trend, exportRounds, importRounds});
     PlayerListBox->setContextMenuPolicy(Qt::ActionsContextMenu);
     RoundGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
@@ -477,6 +481,27 @@ void TMainForm::closeEvent(QCloseEvent* event)
 void TMainForm::FillPlayerList()
 {
     ShowPlayerNames(SortedPlayerNames(*PlayersIni));
+}
+
+void TMainForm::ReloadRoster()
+{
+    const QString shown = CurrentPlayer;
+    {
+        const QSignalBlocker blocker(PlayerListBox);
+        PlayerListBox->clear();
+        FillPlayerList();
+        int row = 0;
+        for (int i = 0; i < PlayerListBox->count(); ++i) {
+            if (PlayerListBox->Name(i) == shown) {
+                row = i;
+                break;
+            }
+        }
+        if (PlayerListBox->count() > 0)
+            PlayerListBox->setCurrentRow(row);
+    }
+    ClearRounds();
+    ShowSelectedPlayer();
 }
 
 void TMainForm::ShowPlayerNames(const QStringList& sortedNames)

@@ -79,6 +79,8 @@ public:
 
     // Shows the player selected in the list unless that player is already shown.
     void ShowSelectedPlayer();
+    // The roster read again (after an import), the shown player kept where it remains.
+    void ReloadRoster();
     // Enables the player and round buttons; Delete Round is judged by the round in the given
     // table row (0..19, the grid row below the header).
     void UpdateButtons(int row);

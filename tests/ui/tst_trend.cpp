@@ -97,6 +97,7 @@ private Q_SLOTS:
         F.Cleanup();
         QVERIFY(!TrendForm); // it goes with the main window
         ChooseExportFile = nullptr;
+        ChooseImportFile = nullptr;
     }
 
     void OpensFromContextMenu_data()
@@ -113,7 +114,8 @@ private Q_SLOTS:
                                            : MainForm->PlayerListBox;
         const QStringList shown = PickFromContextMenu(view, QStringLiteral("Handicap Trend..."));
         QCOMPARE(shown, (QStringList{QStringLiteral("Handicap Trend..."),
-                                     QStringLiteral("Export Rounds as CSV...")}));
+                                     QStringLiteral("Export Rounds as CSV..."),
+                                     QStringLiteral("Import Rounds from CSV...")}));
         QVERIFY(TrendForm && TrendForm->isVisible());
         QCOMPARE(TrendForm->windowTitle(), QStringLiteral("Handicap Trend - ") + Zoe);
         QVERIFY(TrendForm->isWindow());
@@ -345,6 +347,40 @@ private Q_SLOTS:
         for (int row = 0; row < MainForm->RoundGrid->rowCount(); ++row)
             inGrid += MainForm->RoundGrid->item(row, 0)->text().isEmpty() ? 0 : 1;
         QCOMPARE(inGrid, 19);
+    }
+
+    // Ctrl+I: the summary box says what the file would do before anything is written; No
+    // writes nothing, Yes adds the rounds, a new player among them.
+    void ImportWithCtrlI()
+    {
+        OpenWith(Zoe);
+        const QString path = F.Data->filePath(QStringLiteral("In.csv"));
+        QVERIFY(WriteAll(path, "Player,Date,Course,Score\r\nNewcomer,2025-06-01,Pine Hollow,"
+                               "95\r\nNewcomer,2025-06-02,Nowhere,96\r\nZoe,1999-13-01,Pine "
+                               "Hollow,90\r\n"));
+        ChooseImportFile = [&](QWidget*, const QString&) { return path; };
+        const QByteArray players = ReadAll(F.PlayersPath());
+        F.Boxes->ConfirmAnswers = {false};
+        MainForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(MainForm));
+        QTest::keyClick(MainForm->RoundGrid, Qt::Key_I, Qt::ControlModifier);
+        QCOMPARE(F.Boxes->Boxes.size(), 1);
+        const QString text = F.Boxes->Boxes.first().Text;
+        QVERIFY2(text.contains(QStringLiteral("Players to create: 1")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Rounds to add: 2 (1 on a course not in the course "
+                                             "list)")));
+        QVERIFY(text.contains(
+            QStringLiteral("line 4: the date 1999-13-01 is no date of the form yyyy-mm-dd")));
+        QCOMPARE(ReadAll(F.PlayersPath()), players);
+
+        F.Boxes->Clear();
+        F.Boxes->ConfirmAnswers = {true};
+        QTest::keyClick(MainForm->RoundGrid, Qt::Key_I, Qt::ControlModifier);
+        QVERIFY(ListEntries().contains(QStringLiteral("Newcomer")));
+        QCOMPARE(MainForm->PlayerLabel->text(), Zoe); // the shown player stays
+        ClickPlayer(PlayerRow(QStringLiteral("Newcomer")));
+        QCOMPARE(MainForm->RoundGrid->item(0, 0)->text(), QStringLiteral("2025-06-02"));
+        QCOMPARE(MainForm->RoundGrid->item(1, 0)->text(), QStringLiteral("2025-06-01"));
     }
 
     void ClosedWindowCatchesUp()
