@@ -1049,6 +1049,7 @@ constexpr auto SettleDeadline = std::chrono::seconds(5);
 
 struct ProfileFile::SettleWatch
 {
+    std::chrono::nanoseconds Began{0}; // the time waited for the lock before
     bool Seen = false;
     FileStamp Stamp;
     std::chrono::nanoseconds Since{0};
@@ -1077,9 +1078,11 @@ bool ProfileFile::Settle(const Detail::DirectoryLock& lock, Detail::WaitClock& w
     const std::chrono::nanoseconds watched = wait.Waited() - watch.Since;
     if (age >= settle || watched >= settle)
         return true;
-    if (wait.Waited() >= SettleDeadline)
+    // The five seconds count from the first look at the file, not from the lock's wait.
+    const std::chrono::nanoseconds changing = wait.Waited() - watch.Began;
+    if (changing >= SettleDeadline)
         throw WriteError(UnableToWrite(QStringLiteral("another program is changing it")));
-    wait.Sleep(std::min({settle - std::max(age, watched), SettleDeadline - wait.Waited()}));
+    wait.Sleep(std::min({settle - std::max(age, watched), SettleDeadline - changing}));
     return false;
 }
 
@@ -1098,6 +1101,7 @@ void ProfileFile::Transact(const Decision& decide)
     Detail::RemoveStaleTemporaries(*path);
 
     SettleWatch watch;
+    watch.Began = wait.Waited();
     for (int attempt = 0; attempt < SaveTries;) {
         std::vector<ProfileEdit> edits;
         {
@@ -1125,8 +1129,14 @@ void ProfileFile::Transact(const Decision& decide)
             return;
 
         next.FileBytes = FromWorking(next.WorkingBytes, next.FileEncoding, next.Tail);
+        // A write that is part of another's record (the history's, in New Round) leaves the
+        // folder's flush to the outer write: one flush makes both renames durable.
+        const bool nested = lock.Nested();
         const Detail::SaveOutcome saved = Detail::SaveReplacing(
-            *path, next.FileBytes, State->Exists ? std::optional(State->Stamp) : std::nullopt);
+            *path, next.FileBytes, State->Exists ? std::optional(State->Stamp) : std::nullopt,
+            !nested);
+        if (nested && saved.What == Detail::SaveOutcome::Result::Saved)
+            lock.FlushFolderLater();
         switch (saved.What) {
         case Detail::SaveOutcome::Result::Saved:
             next.Exists = true;

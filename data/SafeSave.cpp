@@ -300,6 +300,7 @@ DirectoryLock::DirectoryLock(const QString& filePath, WaitClock& wait)
         return;
     }
     Folder = {folder.st_dev, folder.st_ino};
+    Directory = directory;
     for (DirectoryLock* held : HeldHere) {
         if (held->Folder == Folder) {
             Outer = held;
@@ -363,8 +364,31 @@ DirectoryLock::DirectoryLock(const QString& filePath, WaitClock& wait)
     }
 }
 
+void DirectoryLock::FlushFolderLater()
+{
+    if (Outer)
+        Outer->FlushFolderLater();
+    else
+        FolderToFlush = true;
+}
+
+namespace {
+
+void FlushDirectory(const QByteArray& directory)
+{
+    const int dirFd = ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+}
+
+} // namespace
+
 DirectoryLock::~DirectoryLock()
 {
+    if (FolderToFlush)
+        FlushDirectory(Native(Directory));
     std::erase(HeldHere, this);
     if (Fd >= 0)
         ::close(Fd); // closing releases the lock
@@ -424,7 +448,7 @@ void RemoveStaleTemporaries(const QString& path)
 }
 
 SaveOutcome SaveReplacing(const QString& path, const QByteArray& bytes,
-                          const std::optional<FileStamp>& expected)
+                          const std::optional<FileStamp>& expected, bool flushFolder)
 {
     const QByteArray target = Native(path);
     const QByteArray directory = Native(DirectoryOf(path));
@@ -547,13 +571,8 @@ SaveOutcome SaveReplacing(const QString& path, const QByteArray& bytes,
     }
 
     // The new content is in place; a directory that cannot be flushed does not undo that.
-    if (!Fails(SaveStep::FlushDirectory)) {
-        const int dirFd = ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd >= 0) {
-            ::fsync(dirFd);
-            ::close(dirFd);
-        }
-    }
+    if (!Fails(SaveStep::FlushDirectory) && flushFolder)
+        FlushDirectory(directory);
     SaveOutcome saved{SaveOutcome::Result::Saved, {}, FileStamp::Of(made), false};
     // The rename gave the file a change time after its content's. When the content's marks
     // are still the ones written and the change time is later, no one wrote to the file

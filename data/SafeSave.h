@@ -72,6 +72,13 @@ public:
     // Why the lock is not held.
     QString Problem;
 
+    // Whether this thread held the folder's lock already: a write under it is part of the
+    // outer one's record, whose own save flushes the folder.
+    bool Nested() const { return Outer != nullptr; }
+    // A save under a nested lock left the folder to flush: the outermost holder flushes it
+    // when it lets go, whatever became of its own save.
+    void FlushFolderLater();
+
     // Whether a copy of this program put the file of this stamp in place.
     bool Replaced(const FileStamp& stamp) const;
     // Notes a file this program has just put in place.
@@ -82,6 +89,8 @@ private:
     bool Locked = false;
     std::vector<FileStamp> Noted;
     std::pair<dev_t, ino_t> Folder{};
+    QString Directory;
+    bool FolderToFlush = false;
     // The lock of the same folder this thread already holds, which this one stands for.
     DirectoryLock* Outer = nullptr;
 };
@@ -118,6 +127,6 @@ struct SaveOutcome
 // none is given); where the file system can swap two names at once, a file put in its place
 // in the last moment is swapped back rather than lost.
 SaveOutcome SaveReplacing(const QString& path, const QByteArray& bytes,
-                          const std::optional<FileStamp>& expected);
+                          const std::optional<FileStamp>& expected, bool flushFolder = true);
 
 } // namespace Linksmere::Data::Detail
