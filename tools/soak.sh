@@ -13,7 +13,8 @@
 #          lost records (a write or delete that returned but is not in the file), and with a
 #          working lock refused writes;
 #   history  a writer killed at random moments while New Round moves rounds of a full player
-#          into History.ini, or while Delete Player removes players with a history: rounds
+#          into History.ini, while Delete Player removes players with a history, or while an
+#          import adds thirty rounds at a time to a full player's record: rounds
 #          lost, rounds shown twice, records in no state the writes pass through, acknowledged
 #          writes missing, failed saves;
 #   readfault  reads of a small (under 256 KiB) and a large Players.ini fail with EIO from a
@@ -100,7 +101,7 @@ if [ -z "$only" ] || [ "$only" = crash ]; then
 fi
 
 if [ -z "$only" ] || [ "$only" = history ]; then
-  for kind in move-round delete-player; do
+  for kind in move-round delete-player import; do
     step "$soak" history --kind "$kind" --dir "$run" --trials "$trials" --seed "$seed"
   done
 fi

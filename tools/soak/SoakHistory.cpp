@@ -4,9 +4,11 @@
 
 #include "Soak.h"
 
+#include "data/CourseStore.h"
 #include "data/HistoryFile.h"
 #include "data/PlayerFile.h"
 #include "data/Profile.h"
+#include "data/RoundsImport.h"
 #include "data/Seams.h"
 
 #include <QDir>
@@ -24,6 +26,8 @@ namespace {
 
 constexpr int Players = 400; // a roster of some size, so that a save takes a while
 constexpr int Moves = 60;    // New Rounds of the moving player in one sequence
+constexpr int Imports = 12;  // imports of one sequence
+constexpr int Imported = 30; // rounds of the moving player in each
 
 QString Name(int k)
 {
@@ -77,6 +81,19 @@ QStringList RecordOf(const QString& players, const QString& history, const QStri
     return texts;
 }
 
+// The k-th import's rounds: the moving player's rounds Moves + k x Imported on, newest first
+// in the file, as a file may be.
+QByteArray ImportFile(int k)
+{
+    QByteArray csv("Player,Date,Course,Score\r\n");
+    for (int n = Imported - 1; n >= 0; --n) {
+        const Core::StoredRound r = NewRound(Moves + k * Imported + n);
+        csv += Name(0).toUtf8() + ',' + QByteArray::fromStdString(r.Date) + ',' +
+               QByteArray::fromStdString(r.Course) + ',' + QByteArray::number(r.Score) + "\r\n";
+    }
+    return csv;
+}
+
 } // namespace
 
 int HistoryWriter(const Options& options)
@@ -100,6 +117,10 @@ int HistoryWriter(const Options& options)
                 const Core::StoredRound r = NewRound(i);
                 Data::AddRound(players, history, Name(0), QString::fromStdString(r.Date), r.Score,
                                QString::fromStdString(r.Course));
+            } else if (kind == u"import") {
+                static const Data::CourseList courses;
+                Data::ApplyImport(Data::PlanImport(ImportFile(i), players, history, courses),
+                                  players, history);
             } else {
                 Data::ErasePlayer(players, history, Name(i));
             }
@@ -115,14 +136,14 @@ int HistoryWriter(const Options& options)
 int HistoryCampaign(const Options& options)
 {
     const QString kind = options.Text(QStringLiteral("kind"));
-    if (kind != u"move-round" && kind != u"delete-player")
+    if (kind != u"move-round" && kind != u"delete-player" && kind != u"import")
         return 2;
     const int trials = options.Number(QStringLiteral("trials"), 40);
     const QString dir = options.Text(QStringLiteral("dir")) + QStringLiteral("/history-") + kind;
     QDir().mkpath(dir);
     const QString players = dir + QStringLiteral("/Players.ini");
     const QString history = dir + QStringLiteral("/History.ini");
-    const int sequence = kind == u"move-round" ? Moves : Players;
+    const int sequence = kind == u"move-round" ? Moves : kind == u"import" ? Imports : Players;
 
     // The moving player's record before any new round: its history, then its slots.
     QStringList base;
@@ -130,10 +151,13 @@ int HistoryCampaign(const Options& options)
         base << QStringLiteral("1999-01-%1 %2 Older %3").arg(10 + slot).arg(80 + slot).arg(slot);
     for (int slot = 1; slot <= Core::SlotCount; ++slot)
         base << QStringLiteral("2001-01-%1 %2 Old %3").arg(10 + slot).arg(70 + slot).arg(slot);
+    // The record after so many writes of the sequence.
+    const bool importing = kind == u"import";
     const auto expected = [&](int done) {
         QStringList texts = base;
-        for (int n = 0; n < done; ++n)
-            texts << Text(NewRound(n));
+        const int rounds = importing ? done * Imported : done;
+        for (int n = 0; n < rounds; ++n)
+            texts << Text(NewRound((importing ? Moves : 0) + n));
         return texts;
     };
 
@@ -172,7 +196,7 @@ int HistoryCampaign(const Options& options)
              at = seen.find("ack\n", at + 1))
             ++acknowledged;
 
-        if (kind == u"move-round") {
+        if (kind == u"move-round" || importing) {
             const QStringList record = RecordOf(players, history, Name(0));
             std::map<QString, int> count;
             for (const QString& t : record)
@@ -183,10 +207,17 @@ int HistoryCampaign(const Options& options)
             const QStringList after = expected(done + acknowledged + 1);
             for (const QString& t : before)
                 lost += count.count(t) ? 0 : 1;
-            if (record == after)
+            if (record == after) {
                 ++acknowledged; // the write in flight got in before the kill
-            else if (record != before)
-                ++notAState;
+            } else if (record != before) {
+                // An import cut between its two files has added the rounds that go straight
+                // to the history, and nothing else: more than before, within after.
+                const bool between =
+                    importing && std::all_of(record.cbegin(), record.cend(),
+                                             [&](const QString& t) { return after.contains(t); });
+                if (!between)
+                    ++notAState;
+            }
         } else {
             // Each deleted player is gone from both files; the one in flight may have lost
             // its history only (history first), never its slots without its history.
