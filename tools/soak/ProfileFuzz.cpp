@@ -7,7 +7,10 @@
 // Input: byte 0 (mod 3) + 1 edits; then per edit three bytes (kind, target, value); the rest is
 // the file.
 
+#include "data/CourseStore.h"
+#include "data/HistoryFile.h"
 #include "data/Profile.h"
+#include "data/RoundsImport.h"
 #include "data/Seams.h"
 
 #include <QByteArray>
@@ -772,6 +775,41 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
+// The same bytes as a CSV file to import into empty files: every round it adds is one a
+// record can hold, all of them are in the records afterwards, and the same file again adds
+// nothing.
+void CheckImport(const QByteArray& csv)
+{
+    const QString players = WorkDirectory() + QStringLiteral("/Players.ini");
+    const QString history = WorkDirectory() + QStringLiteral("/History.ini");
+    QFile::remove(players);
+    QFile::remove(history);
+    ProfileFile playersFile(players);
+    ProfileFile historyFile(history);
+    static const Linksmere::Data::CourseList courses;
+    const Linksmere::Data::ImportPlan plan =
+        Linksmere::Data::PlanImport(csv, playersFile, historyFile, courses);
+    for (const auto& row : plan.Added) {
+        if (row.Round.Score < 1 || row.Round.Score > 300 || row.Round.Date.size() != 10 ||
+            row.Player.isEmpty())
+            Finding("an import took a row no record can hold\n  file: " + Printable(csv));
+    }
+    try {
+        Linksmere::Data::ApplyImport(plan, playersFile, historyFile);
+    } catch (const WriteError& e) {
+        Finding(std::string("an import was refused: ") + QString(e.Message()).toStdString() +
+                "\n  file: " + Printable(csv));
+    }
+    std::size_t held = 0;
+    for (const QString& name : playersFile.ListSections())
+        held += Linksmere::Data::ReadRecord(playersFile, historyFile, name).size();
+    if (held != plan.Added.size())
+        Finding("an import's rounds are not all in the records (" + std::to_string(held) + " of " +
+                std::to_string(plan.Added.size()) + ")\n  file: " + Printable(csv));
+    if (!Linksmere::Data::PlanImport(csv, playersFile, historyFile, courses).Added.empty())
+        Finding("the same import again adds rounds\n  file: " + Printable(csv));
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 1)
@@ -843,5 +881,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "\n  file:     " + Printable(bytes) + "\n  one by one: " + Printable(separately) +
                 "\n  together:   " + Printable(together));
     }
+    CheckImport(bytes);
     return 0;
 }
