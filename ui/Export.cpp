@@ -9,9 +9,11 @@
 #include "data/RoundsCsv.h"
 #include "data/RoundsImport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 namespace Linksmere {
@@ -75,10 +77,20 @@ void ImportRounds(QWidget* parent)
         return;
     }
     const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        Boxes::ShowError(QStringLiteral("Unable to read %1: %2")
+                             .arg(QDir::toNativeSeparators(path), file.errorString()));
+        return;
+    }
     static const Data::CourseList noCourses;
-    const Data::ImportPlan plan =
-        Data::PlanImport(bytes, *MainForm->PlayersIni, *MainForm->HistoryIni,
-                         CourseForm ? CourseForm->Courses : noCourses);
+    // A large file takes a moment to go through; the window cannot repaint meanwhile.
+    const auto planned = [&] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        return Data::PlanImport(bytes, *MainForm->PlayersIni, *MainForm->HistoryIni,
+                                CourseForm ? CourseForm->Courses : noCourses);
+    };
+    const Data::ImportPlan plan = planned();
     for (const Data::ProfileFile* data : {MainForm->PlayersIni.get(), MainForm->HistoryIni.get()}) {
         if (const QString problem = data->ReadProblem(); !problem.isEmpty()) {
             Boxes::ShowError(problem);
@@ -98,6 +110,8 @@ void ImportRounds(QWidget* parent)
     if (!Boxes::Confirm(QStringLiteral("Import Rounds from %1:\n\n%2\n\nImport these rounds?")
                             .arg(QDir::toNativeSeparators(path), summary)))
         return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     Data::ApplyImport(plan, *MainForm->PlayersIni, *MainForm->HistoryIni);
     MainForm->ReloadRoster();
 }
