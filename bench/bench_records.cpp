@@ -9,6 +9,7 @@
 #include "data/PlayerFile.h"
 #include "data/Profile.h"
 #include "data/RoundsCsv.h"
+#include "data/RoundsImport.h"
 #include "data/Seams.h"
 
 #include <benchmark/benchmark.h>
@@ -424,6 +425,41 @@ void BM_NewRoundHistory(benchmark::State& state)
     AgeFile(roster.Players);
 }
 BENCHMARK(BM_NewRoundHistory)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Import Rounds from CSV of 10,000 rows (100 new players of 100 rounds each) into the 10,000
+// player roster: the plan, then the one change of each file.
+void BM_ImportRounds(benchmark::State& state)
+{
+    Roster& roster = RosterOf(10000);
+    QByteArray csv("Player,Date,Course,Score\r\n");
+    for (int p = 0; p < 100; ++p)
+        for (int r = 0; r < 100; ++r)
+            csv += "Imported " + QByteArray::number(p) + ",20" + QByteArray::number(10 + r / 12) +
+                   "-" + QByteArray::number(10 + r % 12 / 4) + "-1" + QByteArray::number(r % 4) +
+                   ',' + CourseName(r % CourseCount).toUtf8() + ',' +
+                   QByteArray::number(70 + r % 30) + "\r\n";
+    const QString history = roster.Dir.filePath(QStringLiteral("History.ini"));
+    QFile in(roster.Players);
+    in.open(QIODevice::ReadOnly);
+    const QByteArray players = in.readAll();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Roster::Write(roster.Players, players);
+        QFile::remove(history);
+        Data::ProfileFile playersFile(roster.Players);
+        Data::ProfileFile historyFile(history);
+        Data::ProfileFile courseFile(roster.Courses);
+        Data::CourseList courses;
+        Data::LoadCourseList(courseFile, courses);
+        playersFile.ListSections();
+        state.ResumeTiming();
+        const Data::ImportPlan plan = Data::PlanImport(csv, playersFile, historyFile, courses);
+        Data::ApplyImport(plan, playersFile, historyFile);
+    }
+    Roster::Write(roster.Players, players);
+    QFile::remove(history);
+}
+BENCHMARK(BM_ImportRounds)->Unit(benchmark::kMillisecond);
 
 // The course list loaded from a file of many courses.
 void BM_CourseList(benchmark::State& state)
