@@ -97,6 +97,12 @@ QString FoldCaseOnce(const QString& name)
     return folded;
 }
 
+// The very same string: one buffer, the same units of it.
+bool SameString(const QString& a, const QString& b)
+{
+    return a.isSharedWith(b) && a.constData() == b.constData() && a.size() == b.size();
+}
+
 // From this length on, the last name folded on a thread is remembered with its folding: the
 // windows look the same long name up again and again, as the same string.
 constexpr qsizetype RememberedFrom = 4096;
@@ -107,7 +113,7 @@ QString FoldCase(const QString& name)
         return FoldCaseOnce(name);
     thread_local QString lastName;
     thread_local QString lastFolded;
-    if (!name.isSharedWith(lastName)) {
+    if (!SameString(name, lastName)) {
         lastFolded = FoldCaseOnce(name);
         lastName = name;
     }
@@ -180,7 +186,7 @@ bool IsAscii(const QString& name)
         return IsAsciiOnce(name);
     thread_local QString lastName;
     thread_local bool lastAscii = false;
-    if (!name.isSharedWith(lastName)) {
+    if (!SameString(name, lastName)) {
         lastAscii = IsAsciiOnce(name);
         lastName = name;
     }
@@ -192,7 +198,7 @@ bool SameAsciiName(const QString& a, const QString& b)
 {
     if (a.size() != b.size())
         return false;
-    if (a.isSharedWith(b))
+    if (SameString(a, b))
         return true;
     const auto* x = reinterpret_cast<const char16_t*>(a.constData());
     const auto* y = reinterpret_cast<const char16_t*>(b.constData());
