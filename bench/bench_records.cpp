@@ -284,6 +284,17 @@ void BM_StartupData(benchmark::State& state)
 }
 BENCHMARK(BM_StartupData)->Arg(10)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
+// The section headers of a file's bytes: a '[' at a line's start.
+int CountHeaders(const char* data, qsizetype size)
+{
+    int headers = 0;
+    const char* end = data + size;
+    for (const char* p = data;
+         (p = static_cast<const char*>(std::memchr(p, '[', static_cast<size_t>(end - p)))); ++p)
+        headers += p == data || p[-1] == '\n';
+    return headers;
+}
+
 // The floor for reading the names: the file's bytes read at once and scanned for headers.
 void BM_ReadAndScan(benchmark::State& state)
 {
@@ -296,13 +307,7 @@ void BM_ReadAndScan(benchmark::State& state)
         QByteArray bytes(static_cast<qsizetype>(st.st_size), Qt::Uninitialized);
         benchmark::DoNotOptimize(::read(fd, bytes.data(), static_cast<size_t>(bytes.size())));
         ::close(fd);
-        int headers = 0;
-        const char* data = bytes.constData();
-        const char* end = data + bytes.size();
-        for (const char* p = data;
-             (p = static_cast<const char*>(std::memchr(p, '[', static_cast<size_t>(end - p)))); ++p)
-            headers += p == data || p[-1] == '\n';
-        benchmark::DoNotOptimize(headers);
+        benchmark::DoNotOptimize(CountHeaders(bytes.constData(), bytes.size()));
     }
 }
 BENCHMARK(BM_ReadAndScan)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -323,12 +328,7 @@ void BM_ReadFreshAndScan(benchmark::State& state)
         auto* data = static_cast<char*>(memory);
         benchmark::DoNotOptimize(::read(fd, data, size));
         ::close(fd);
-        int headers = 0;
-        const char* end = data + size;
-        for (const char* p = data;
-             (p = static_cast<const char*>(std::memchr(p, '[', static_cast<size_t>(end - p)))); ++p)
-            headers += p == data || p[-1] == '\n';
-        benchmark::DoNotOptimize(headers);
+        benchmark::DoNotOptimize(CountHeaders(data, static_cast<qsizetype>(size)));
         ::munmap(memory, size);
     }
 }

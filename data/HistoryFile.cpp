@@ -145,48 +145,6 @@ std::vector<RecordRound> ReadRecord(const ProfileFile& players, const ProfileFil
     return record;
 }
 
-int AddRound(ProfileFile& players, ProfileFile& history, const QString& name, const QString& date,
-             int score, const QString& course)
-{
-    int slot = 0;
-    // The order that a kill at any moment can cut: the round leaving its slot is written to
-    // the history first, naming that slot, and only then does the new round take the slot.
-    // Cut between the two, the entry names a slot that still holds its round: readers show
-    // the round once, from its slot, and the next move removes the entry. Cut after both,
-    // the entry's round is no longer in its slot: it shows from the history, and the next
-    // move clears the slot it names. No round is lost and none shows twice.
-    players.Transact([&](const ProfileFile& current) {
-        const std::vector<Core::StoredRound> slots = ReadRounds(current, name);
-        Core::RoundTable stored;
-        stored.Build(slots, [](const std::string&) { return std::nullopt; });
-        slot = stored.ChooseSlot();
-        const auto leaving = std::find_if(slots.cbegin(), slots.cend(),
-                                          [&](const auto& r) { return r.Slot == slot; });
-        // Under the same folder lock, which this thread holds already.
-        history.Transact([&](const ProfileFile& past) {
-            const std::vector<HistoryRound> entries = ReadHistory(past, name);
-            std::vector<ProfileEdit> edits = SettleMoves(entries, slots, name);
-            if (leaving != slots.cend()) {
-                int next = 1;
-                for (const auto& [key, value] : past.ReadEntries(name)) {
-                    QString field;
-                    next = std::max(next, NumberOf(key, field) + 1);
-                }
-                edits.push_back(ProfileEdit::Put(name, Key(next, "Date"),
-                                                 QString::fromStdString(leaving->Date)));
-                edits.push_back(
-                    ProfileEdit::Put(name, Key(next, "Score"), QString::number(leaving->Score)));
-                edits.push_back(ProfileEdit::Put(name, Key(next, "Course"),
-                                                 QString::fromStdString(leaving->Course)));
-                edits.push_back(ProfileEdit::Put(name, Key(next, "Slot"), QString::number(slot)));
-            }
-            return edits;
-        });
-        return RoundEditsFor(name, slot, date, score, course);
-    });
-    return slot;
-}
-
 namespace {
 
 // The next number a new entry of the player's history gets.
@@ -213,6 +171,39 @@ std::vector<ProfileEdit> EntryEdits(const QString& name, int number, const Core:
 }
 
 } // namespace
+
+int AddRound(ProfileFile& players, ProfileFile& history, const QString& name, const QString& date,
+             int score, const QString& course)
+{
+    int slot = 0;
+    // The order that a kill at any moment can cut: the round leaving its slot is written to
+    // the history first, naming that slot, and only then does the new round take the slot.
+    // Cut between the two, the entry names a slot that still holds its round: readers show
+    // the round once, from its slot, and the next move removes the entry. Cut after both,
+    // the entry's round is no longer in its slot: it shows from the history, and the next
+    // move clears the slot it names. No round is lost and none shows twice.
+    players.Transact([&](const ProfileFile& current) {
+        const std::vector<Core::StoredRound> slots = ReadRounds(current, name);
+        Core::RoundTable stored;
+        stored.Build(slots, [](const std::string&) { return std::nullopt; });
+        slot = stored.ChooseSlot();
+        const auto leaving = std::find_if(slots.cbegin(), slots.cend(),
+                                          [&](const auto& r) { return r.Slot == slot; });
+        // Under the same folder lock, which this thread holds already.
+        history.Transact([&](const ProfileFile& past) {
+            const std::vector<HistoryRound> entries = ReadHistory(past, name);
+            std::vector<ProfileEdit> edits = SettleMoves(entries, slots, name);
+            if (leaving != slots.cend()) {
+                const std::vector<ProfileEdit> entry =
+                    EntryEdits(name, NextNumber(past, name), *leaving, slot);
+                edits.insert(edits.end(), entry.begin(), entry.end());
+            }
+            return edits;
+        });
+        return RoundEditsFor(name, slot, date, score, course);
+    });
+    return slot;
+}
 
 void AddToRecords(ProfileFile& players, ProfileFile& history,
                   const std::vector<RecordAddition>& additions)

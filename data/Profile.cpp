@@ -103,21 +103,29 @@ bool SameString(const QString& a, const QString& b)
     return a.isSharedWith(b) && a.constData() == b.constData() && a.size() == b.size();
 }
 
-// From this length on, the last name folded on a thread is remembered with its folding: the
-// windows look the same long name up again and again, as the same string.
+// From this length on, the answers for the last name on a thread are remembered: the windows
+// look the same long name up again and again, as the same string.
 constexpr qsizetype RememberedFrom = 4096;
+
+// What Compute gives for the name; for a long name, remembered for the last one on this
+// thread.
+template <auto Compute> auto Remembered(const QString& name)
+{
+    using Answer = decltype(Compute(name));
+    if (name.size() < RememberedFrom)
+        return Compute(name);
+    thread_local QString lastName;
+    thread_local Answer lastAnswer{};
+    if (!SameString(name, lastName)) {
+        lastAnswer = Compute(name);
+        lastName = name;
+    }
+    return lastAnswer;
+}
 
 QString FoldCase(const QString& name)
 {
-    if (name.size() < RememberedFrom)
-        return FoldCaseOnce(name);
-    thread_local QString lastName;
-    thread_local QString lastFolded;
-    if (!SameString(name, lastName)) {
-        lastFolded = FoldCaseOnce(name);
-        lastName = name;
-    }
-    return lastFolded;
+    return Remembered<FoldCaseOnce>(name);
 }
 
 // The name as lookups compare it: trimmed of blanks and folded. A name that needs neither is
@@ -182,15 +190,7 @@ bool IsAsciiOnce(const QString& name)
 
 bool IsAscii(const QString& name)
 {
-    if (name.size() < RememberedFrom)
-        return IsAsciiOnce(name);
-    thread_local QString lastName;
-    thread_local bool lastAscii = false;
-    if (!SameString(name, lastName)) {
-        lastAscii = IsAsciiOnce(name);
-        lastName = name;
-    }
-    return lastAscii;
+    return Remembered<IsAsciiOnce>(name);
 }
 
 // Two ASCII names the same but for letter case, compared without a folded copy of either.

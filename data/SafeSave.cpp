@@ -500,6 +500,12 @@ SaveOutcome SaveReplacing(const QString& path, const QByteArray& bytes,
         ::unlink(temp.constData());
         return Failure(error);
     };
+    // Another program's file took the name meanwhile: nothing replaced, decided again.
+    auto abandonChanged = [&] {
+        SaveOutcome changed = abandon(0);
+        changed.What = SaveOutcome::Result::Changed;
+        return changed;
+    };
     if (exists) {
         // A file shared between users keeps its group, and its owner where that is allowed.
         const uid_t owner = ::geteuid() == 0 ? fileInfo.st_uid : static_cast<uid_t>(-1);
@@ -534,9 +540,7 @@ SaveOutcome SaveReplacing(const QString& path, const QByteArray& bytes,
     // Another program may have replaced or rewritten the file since it was read.
     struct stat now = {};
     if (!asRead(StatPath(target.constData(), now) == 0, now)) {
-        SaveOutcome changed = abandon(0);
-        changed.What = SaveOutcome::Result::Changed;
-        return changed;
+        return abandonChanged();
     }
     if (Fails(SaveStep::Rename))
         return abandon(0);
@@ -545,11 +549,10 @@ SaveOutcome SaveReplacing(const QString& path, const QByteArray& bytes,
     if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, target.constData(), flags) != 0) {
         const int error = errno;
         if (!Unsupported(error)) {
-            const bool moved = error == ENOENT || error == EEXIST;
-            SaveOutcome failed = abandon(moved ? 0 : error);
-            if (moved) // gone, or there now, since the last look
-                failed.What = SaveOutcome::Result::Changed;
-            return failed;
+            // Gone, or there now, since the last look.
+            if (error == ENOENT || error == EEXIST)
+                return abandonChanged();
+            return abandon(error);
         }
         how = Swap::Plain;
         if (::rename(temp.constData(), target.constData()) != 0)
@@ -563,9 +566,7 @@ SaveOutcome SaveReplacing(const QString& path, const QByteArray& bytes,
             if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, target.constData(),
                             RENAME_EXCHANGE) != 0)
                 ::rename(temp.constData(), target.constData());
-            SaveOutcome changed = abandon(0);
-            changed.What = SaveOutcome::Result::Changed;
-            return changed;
+            return abandonChanged();
         }
         ::unlink(temp.constData());
     }

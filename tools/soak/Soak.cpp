@@ -326,6 +326,16 @@ void TakeFilesAsSettled()
     Data::SetWaitSeams(nullptr, std::chrono::nanoseconds(0));
 }
 
+void ReportSavesThenReady()
+{
+    Data::SetSaveFaultHook([](Data::SaveStep step) {
+        if (step == Data::SaveStep::CreateTemp)
+            Report("saving");
+        return false;
+    });
+    Report("ready");
+}
+
 } // namespace Linksmere::Soak
 
 namespace {

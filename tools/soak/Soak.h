@@ -97,6 +97,9 @@ std::mt19937_64& Random();
 // written: their writers take such a file as settled at once rather than wait a second on
 // every trial (the in-place part tests the wait).
 void TakeFilesAsSettled();
+// Tells the driver "saving" when a save begins, so that some kills land inside the save
+// itself, then "ready".
+void ReportSavesThenReady();
 
 int CrashCampaign(const Options& options);
 int CrashWriter(const Options& options);

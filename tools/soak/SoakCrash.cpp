@@ -324,13 +324,7 @@ int CrashWriter(const Options& options)
     TakeFilesAsSettled();
     ProfileFile file(options.Text(QStringLiteral("file")));
     file.ListSections();
-    // Tells the driver when a save begins, so that some kills land inside the save itself.
-    Data::SetSaveFaultHook([](Data::SaveStep step) {
-        if (step == Data::SaveStep::CreateTemp)
-            Report("saving");
-        return false;
-    });
-    Report("ready");
+    ReportSavesThenReady();
     for (int i = start; i < end; ++i) {
         if (!RunOp(kind, file, layout, i))
             return 4;

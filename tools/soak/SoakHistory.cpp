@@ -105,12 +105,7 @@ int HistoryWriter(const Options& options)
     ProfileFile players(options.Text(QStringLiteral("players")));
     ProfileFile history(options.Text(QStringLiteral("history")));
     players.ListSections();
-    Data::SetSaveFaultHook([](Data::SaveStep step) {
-        if (step == Data::SaveStep::CreateTemp)
-            Report("saving");
-        return false;
-    });
-    Report("ready");
+    ReportSavesThenReady();
     for (int i = start; i < end; ++i) {
         try {
             if (kind == u"move-round") {
