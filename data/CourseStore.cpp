@@ -54,22 +54,36 @@ QStringList ReadCourseNames(const ProfileFile& courses)
 
 void LoadCourseList(const ProfileFile& courses, CourseList& list)
 {
-    std::vector<ProfileFile::SectionTexts> records =
-        courses.ReadSections({QStringLiteral("Slope"), QStringLiteral("Rating")}, QString());
+    std::vector<ProfileFile::SectionTexts> records = courses.ReadSections(
+        {QStringLiteral("Slope"), QStringLiteral("Rating"), QStringLiteral("Par")}, QString());
     SortByName(records,
                [](const ProfileFile::SectionTexts& r) -> const QString& { return r.Name; });
     list.Clear();
     // As GetNumber reads them: 0 where a figure is absent or not an integer.
     for (const ProfileFile::SectionTexts& r : records)
-        list.Append(CourseEntry{r.Name, CourseEntry::Pack(ProfileFile::NumberOf(r.Texts[1], 0),
-                                                          ProfileFile::NumberOf(r.Texts[0], 0))});
+        list.Append(CourseEntry{r.Name,
+                                CourseEntry::Pack(ProfileFile::NumberOf(r.Texts[1], 0),
+                                                  ProfileFile::NumberOf(r.Texts[0], 0)),
+                                ValidPar(r.Texts[2]).value_or(0)});
 }
 
-void WriteCourse(ProfileFile& courses, const QString& name, int slope, int ratingTenths)
+std::optional<int> ValidPar(const QString& text)
 {
-    courses.Apply(
-        {ProfileEdit::Put(name, QStringLiteral("Slope"), QString::number(slope)),
-         ProfileEdit::Put(name, QStringLiteral("Rating"), QString::number(ratingTenths))});
+    // Read by the rule every number of the file is read by.
+    const int par = ProfileFile::NumberOf(text, 0);
+    if (par < LowestPar || par > HighestPar)
+        return std::nullopt;
+    return par;
+}
+
+void WriteCourse(ProfileFile& courses, const QString& name, int slope, int ratingTenths,
+                 std::optional<int> par)
+{
+    const QString parKey = QStringLiteral("Par");
+    courses.Apply({ProfileEdit::Put(name, QStringLiteral("Slope"), QString::number(slope)),
+                   ProfileEdit::Put(name, QStringLiteral("Rating"), QString::number(ratingTenths)),
+                   par ? ProfileEdit::Put(name, parKey, QString::number(*par))
+                       : ProfileEdit::RemoveKey(name, parKey)});
 }
 
 void EraseCourse(ProfileFile& courses, const QString& name)

@@ -21,6 +21,8 @@ struct CourseEntry
 {
     QString Name;
     std::uint32_t Value = 0;
+    // The course's par, 0 where the file gives none (or none in ValidPar's range).
+    int Par = 0;
 
     std::uint16_t RatingTenths() const { return static_cast<std::uint16_t>(Value >> 16); }
     std::uint16_t Slope() const { return static_cast<std::uint16_t>(Value & 0xFFFFu); }
@@ -60,12 +62,20 @@ private:
     mutable QHash<QString, int> Found;
 };
 
+// The par a course may have; the key is optional, and a value outside this range (a file edited
+// by hand) counts as none.
+inline constexpr int LowestPar = 27;
+inline constexpr int HighestPar = 90;
+std::optional<int> ValidPar(const QString& text);
+
 // The layout of Courses.ini: one section per course with the keys "Slope" and "Rating"
-// (tenths), both decimal integers.
+// (tenths), both decimal integers, and an optional "Par".
 QStringList ReadCourseNames(const ProfileFile& courses); // sorted
 void LoadCourseList(const ProfileFile& courses, CourseList& list);
-// Writes both keys, "Slope" then "Rating", in one replacement of the file.
-void WriteCourse(ProfileFile& courses, const QString& name, int slope, int ratingTenths);
+// Writes "Slope", "Rating" and, when given, "Par", in one replacement of the file. Without a
+// par, a "Par" the course had goes: the user gave it none.
+void WriteCourse(ProfileFile& courses, const QString& name, int slope, int ratingTenths,
+                 std::optional<int> par = std::nullopt);
 void EraseCourse(ProfileFile& courses, const QString& name);
 
 } // namespace Linksmere::Data

@@ -33,9 +33,11 @@ const GridLayout& CourseGridLayout()
             {"Name", CourseColumn::Name, 242},
             {"Rating", CourseColumn::Rating, 64},
             {"Slope", CourseColumn::Slope, 64},
+            {"Par", CourseColumn::Par, 40},
         },
-        {CourseColumn::Name, CourseColumn::Slope, CourseColumn::Rating},
-        {CourseColumn::Name, CourseColumn::Slope, CourseColumn::Rating},
+        // The par came later: its key follows the three the file has always had.
+        {CourseColumn::Name, CourseColumn::Slope, CourseColumn::Rating, CourseColumn::Par},
+        {CourseColumn::Name, CourseColumn::Slope, CourseColumn::Rating, CourseColumn::Par},
     };
     return layout;
 }

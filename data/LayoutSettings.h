@@ -27,6 +27,7 @@ enum : int
     Name,
     Rating,
     Slope,
+    Par,
     Count
 };
 }

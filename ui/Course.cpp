@@ -31,6 +31,7 @@ namespace {
 constexpr int NameColumn = Data::CourseColumn::Name;
 constexpr int RatingColumn = Data::CourseColumn::Rating;
 constexpr int SlopeColumn = Data::CourseColumn::Slope;
+constexpr int ParColumn = Data::CourseColumn::Par;
 
 void SetCell(QTableWidget& grid, int row, int column, const QString& text)
 {
@@ -48,6 +49,7 @@ void WriteHeaders(QTableWidget& grid)
     grid.setHorizontalHeaderItem(NameColumn, new QTableWidgetItem(QStringLiteral("Name")));
     grid.setHorizontalHeaderItem(SlopeColumn, new QTableWidgetItem(QStringLiteral("Slope")));
     grid.setHorizontalHeaderItem(RatingColumn, new QTableWidgetItem(QStringLiteral("Rating")));
+    grid.setHorizontalHeaderItem(ParColumn, new QTableWidgetItem(QStringLiteral("Par")));
 }
 
 } // namespace
@@ -153,7 +155,7 @@ void CourseGridTable::keyPressEvent(QKeyEvent* event)
 
 TCourseForm::TCourseForm(QWidget* parent)
     : TFixedForm(parent, QStringLiteral("CourseForm"), QStringLiteral("Golf Courses"),
-                 QSize(421, 311))
+                 QSize(461, 311))
 {
     Boxes::Guarded([&] { FormCreate(); });
 }
@@ -161,7 +163,8 @@ TCourseForm::TCourseForm(QWidget* parent)
 void TCourseForm::MakeControls()
 {
     CourseGrid = new CourseGridTable(this);
-    CourseGrid->setGeometry(16, 16, 389, 209);
+    // Wider by the par column, so that the first three keep their widths in view.
+    CourseGrid->setGeometry(16, 16, 429, 209);
     CourseGrid->setAccessibleName(QStringLiteral("Courses"));
     CourseGrid->setColumnCount(Data::CourseColumn::Count);
     WriteHeaders(*CourseGrid);
@@ -177,7 +180,7 @@ void TCourseForm::MakeControls()
     DeleteButton->setGeometry(164, 255, 89, 33);
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setGeometry(282, 256, 89, 33);
+    OKButton->setGeometry(322, 256, 89, 33);
     OKButton->setDefault(true);
 
     NameControls({{CourseGrid, "CourseGrid"},
@@ -258,6 +261,8 @@ void TCourseForm::FillGrid()
         SetCell(*CourseGrid, i, SlopeColumn, QString::number(course.Slope()));
         SetCell(*CourseGrid, i, RatingColumn,
                 QString::fromStdString(Core::FormatTenths(course.RatingTenths(), separator)));
+        SetCell(*CourseGrid, i, ParColumn,
+                course.Par > 0 ? QString::number(course.Par) : QString());
     }
     WriteHeaders(*CourseGrid);
     if (count > 1)

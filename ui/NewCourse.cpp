@@ -46,7 +46,7 @@ QLineEdit* AddEdit(QWidget* parent, QLabel* label, const QRect& place)
 
 TNewCourseForm::TNewCourseForm(QWidget* parent)
     : TFixedForm(parent, QStringLiteral("NewCourseForm"), QStringLiteral("New Course"),
-                 QSize(381, 162))
+                 QSize(381, 190))
 {}
 
 void TNewCourseForm::MakeControls()
@@ -56,38 +56,47 @@ void TNewCourseForm::MakeControls()
     Label2 = MakeLabel(this, QStringLiteral("Course Slope"), 25, 73);
     Label4 = MakeLabel(this, QStringLiteral("(72.0)"), 184, 45);
     Label5 = MakeLabel(this, QStringLiteral("(113)"), 184, 73);
+    ParLabel = MakeLabel(this, QStringLiteral("Par"), 25, 101);
+    ParHintLabel = MakeLabel(this, QStringLiteral("(72, optional)"), 184, 101);
 
     NameEdit = AddEdit(this, Label1, QRect(104, 13, 241, 21));
     RatingEdit = AddEdit(this, Label3, QRect(104, 41, 57, 21));
     SlopeEdit = AddEdit(this, Label2, QRect(104, 69, 57, 21));
+    ParEdit = AddEdit(this, ParLabel, QRect(104, 97, 57, 21));
+    ParEdit->setMaxLength(8);
     // The hints name the standard figures; a screen reader reads them with the fields.
     RatingEdit->setAccessibleDescription(Label4->text());
     SlopeEdit->setAccessibleDescription(Label5->text());
+    ParEdit->setAccessibleDescription(ParHintLabel->text());
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setGeometry(94, 112, 89, 33);
+    OKButton->setGeometry(94, 140, 89, 33);
     OKButton->setDefault(true);
 
     CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelButton->setGeometry(198, 112, 89, 33);
+    CancelButton->setGeometry(198, 140, 89, 33);
 
     NameControls({{Label1, "Label1"},
                   {Label2, "Label2"},
                   {Label3, "Label3"},
                   {Label4, "Label4"},
                   {Label5, "Label5"},
+                  {ParLabel, "ParLabel"},
+                  {ParHintLabel, "ParHintLabel"},
                   {NameEdit, "NameEdit"},
                   {RatingEdit, "RatingEdit"},
                   {SlopeEdit, "SlopeEdit"},
+                  {ParEdit, "ParEdit"},
                   {OKButton, "OKButton"},
                   {CancelButton, "CancelButton"}});
 
     setTabOrder(NameEdit, RatingEdit);
     setTabOrder(RatingEdit, SlopeEdit);
-    setTabOrder(SlopeEdit, OKButton);
+    setTabOrder(SlopeEdit, ParEdit);
+    setTabOrder(ParEdit, OKButton);
     setTabOrder(OKButton, CancelButton);
 
-    for (QLineEdit* edit : {NameEdit, RatingEdit, SlopeEdit})
+    for (QLineEdit* edit : {NameEdit, RatingEdit, SlopeEdit, ParEdit})
         connect(edit, &QLineEdit::textChanged, this, &TNewCourseForm::NameEditChange);
     connect(OKButton, &QPushButton::clicked, this, &TNewCourseForm::OKButtonClick);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -109,11 +118,22 @@ void TNewCourseForm::NameEditChange()
     ValidateEntry();
 }
 
+TNewCourseForm::ParEntry TNewCourseForm::TypedPar() const
+{
+    if (IsEmptyField(ParEdit->text()))
+        return {true, std::nullopt};
+    const std::optional<std::int32_t> par = Core::ParseInteger(ParEdit->text().toStdString());
+    if (!par || *par < Data::LowestPar || *par > Data::HighestPar)
+        return {};
+    return {true, *par};
+}
+
 void TNewCourseForm::ValidateEntry()
 {
     OKButton->setEnabled(true);
+    // A par on its way to being typed ("7" of "72") is no mistake yet: it only holds OK back.
     if (IsEmptyField(NameEdit->text()) || IsEmptyField(SlopeEdit->text()) ||
-        IsEmptyField(RatingEdit->text())) {
+        IsEmptyField(RatingEdit->text()) || !TypedPar().Valid) {
         OKButton->setEnabled(false);
         return;
     }
@@ -142,8 +162,10 @@ void TNewCourseForm::OKButtonClick()
     // The OK button carries the result; the dialog closes with OK even when the write fails.
     setResult(QDialog::Accepted);
     Boxes::Guarded([&] {
-        if (CourseForm && CourseForm->CoursesIni)
-            Data::WriteCourse(*CourseForm->CoursesIni, NameEdit->text(), SlopeValue, RatingTenths);
+        const ParEntry par = TypedPar();
+        if (par.Valid && CourseForm && CourseForm->CoursesIni)
+            Data::WriteCourse(*CourseForm->CoursesIni, NameEdit->text(), SlopeValue, RatingTenths,
+                              par.Par);
     });
     accept();
 }

@@ -4,14 +4,17 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace Linksmere {
 
-// The dialog in which the user types a course's name, rating and slope. The fields are
-// checked at every change; OK writes the values that last converted.
+// The dialog in which the user types a course's name, rating, slope and, if they like, par.
+// The fields are checked at every change; OK writes the rating and slope that last converted
+// and the par as it stands (OK is disabled while a par is typed that is no par).
 class TNewCourseForm : public TFixedForm<QDialog>
 {
     Q_OBJECT
@@ -30,9 +33,12 @@ public:
     QLabel* Label3 = nullptr;
     QLabel* Label4 = nullptr;
     QLabel* Label5 = nullptr;
+    QLabel* ParLabel = nullptr;
+    QLabel* ParHintLabel = nullptr;
     QLineEdit* NameEdit = nullptr;
     QLineEdit* RatingEdit = nullptr;
     QLineEdit* SlopeEdit = nullptr;
+    QLineEdit* ParEdit = nullptr;
     QPushButton* OKButton = nullptr;
     QPushButton* CancelButton = nullptr;
 
@@ -43,6 +49,12 @@ private:
     void MakeControls() override;
     void FormShow() override;
     void ValidateEntry();
+    struct ParEntry
+    {
+        bool Valid = false; // blank, or a whole number in the par range
+        std::optional<int> Par;
+    };
+    ParEntry TypedPar() const;
     void ShowInvalidNumber();
 };
 

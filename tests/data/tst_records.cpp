@@ -276,6 +276,54 @@ private Q_SLOTS:
         QCOMPARE(list.At(list.FindCourse("pine hollow")).RatingTenths(), 745);
     }
 
+    // The par is optional: read only in its range, written after "Slope" and "Rating", and
+    // gone when a course is written again without one.
+    void CoursePar_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<int>("written"); // -1: nothing written; 0: written without a par
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<int>("read"); // 0: none
+
+        const QByteArray plain("[Lakeside]\r\nSlope=125\r\nRating=715\r\n");
+        QTest::newRow("no par key") << plain << -1 << plain << 0;
+        QTest::newRow("a par") << QByteArray("[Lakeside]\nSlope=125\nRating=715\nPar=72\n") << -1
+                               << QByteArray() << 72;
+        QTest::newRow("lowest") << QByteArray("[Lakeside]\nPar=27\n") << -1 << QByteArray() << 27;
+        QTest::newRow("below the range")
+            << QByteArray("[Lakeside]\nPar=26\n") << -1 << QByteArray() << 0;
+        QTest::newRow("above the range")
+            << QByteArray("[Lakeside]\nPar=91\n") << -1 << QByteArray() << 0;
+        QTest::newRow("not an integer")
+            << QByteArray("[Lakeside]\nPar=72.0\n") << -1 << QByteArray() << 0;
+        QTest::newRow("written without a par, byte for byte")
+            << QByteArray("; courses\r\n[Lakeside]\r\nSlope=125\r\nRating=715\r\n[Zenith]\r\n") << 0
+            << QByteArray("; courses\r\n[Lakeside]\r\nSlope=130\r\nRating=721\r\n[Zenith]\r\n")
+            << 0;
+        QTest::newRow("written with a par")
+            << plain << 70 << QByteArray("[Lakeside]\r\nSlope=130\r\nRating=721\r\nPar=70\r\n")
+            << 70;
+        QTest::newRow("the par that was there goes")
+            << QByteArray("[Lakeside]\nSlope=125\nPar=72\nRating=715\n") << 0
+            << QByteArray("[Lakeside]\nSlope=130\nRating=721\n") << 0;
+    }
+    void CoursePar()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(int, written);
+        QFETCH(QByteArray, after);
+        QFETCH(int, read);
+        QVERIFY(Testing::WriteAll(Courses, before));
+        ProfileFile ini(Courses);
+        if (written >= 0)
+            WriteCourse(ini, "lakeside", 130, 721,
+                        written > 0 ? std::optional<int>(written) : std::nullopt);
+        QCOMPARE(ReadAll(Courses), after.isEmpty() ? before : after);
+        CourseList list;
+        LoadCourseList(ini, list);
+        QCOMPARE(list.At(list.FindCourse("Lakeside")).Par, read);
+    }
+
     void SortNamesRule()
     {
         QStringList names{"bob", "Alice", "alice b", "Émile", "Zed", "eve"};

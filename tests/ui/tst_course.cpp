@@ -125,6 +125,7 @@ void TestCourse::ListsCoursesInCollationOrder()
     QCOMPARE(Grid().model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Name"));
     QCOMPARE(Grid().model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Rating"));
     QCOMPARE(Grid().model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Slope"));
+    QCOMPARE(Grid().model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Par"));
     QCOMPARE(GridNames(),
              QStringList({QStringLiteral("alder Creek"), QStringLiteral("Birch Run"),
                           QStringLiteral("cedar Flats"), QStringLiteral("Dune Ridge")}));
@@ -135,6 +136,9 @@ void TestCourse::ListsCoursesInCollationOrder()
                                    QStringLiteral("71.5"), QStringLiteral("6553.5")}));
     QCOMPARE(slopes, QStringList({QStringLiteral("113"), QStringLiteral("120"),
                                   QStringLiteral("65535"), QStringLiteral("0")}));
+    // A par outside 27..90 is none.
+    const QStringList pars{Cell(0, 3), Cell(1, 3), Cell(2, 3), Cell(3, 3)};
+    QCOMPARE(pars, QStringList({QStringLiteral("72"), QString(), QString(), QString()}));
     QCOMPARE(Grid().GridRow(), 1);
 }
 

@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "data/LayoutSettings.h"
 #include "data/Profile.h"
 #include "data/Seams.h"
 #include "ui/FormLook.h"
@@ -45,7 +46,7 @@ QMenu* OpenHeaderMenu(QTableView& grid)
 QList<int> CourseWidths()
 {
     QList<int> widths;
-    for (int column = 0; column < 3; ++column)
+    for (int column = 0; column < Data::CourseColumn::Count; ++column)
         widths << ColumnWidth(*CourseForm->CourseGrid, column);
     return widths;
 }
@@ -102,18 +103,18 @@ void TestLayout::DefaultsWithoutSettingsFile()
 {
     QVERIFY(!QFile::exists(F.SettingsPath()));
     Open();
-    QCOMPARE(CourseWidths(), QList<int>({242, 64, 64}));
+    QCOMPARE(CourseWidths(), QList<int>({242, 64, 64, 40}));
 
     // At exit the course list dialog goes first, then the main window.
     delete CourseForm;
     CourseForm = nullptr;
     QCOMPARE(SectionLines(QStringLiteral("CourseColumn")),
              QStringList({QStringLiteral("Name=242"), QStringLiteral("Slope=64"),
-                          QStringLiteral("Rating=64")}));
+                          QStringLiteral("Rating=64"), QStringLiteral("Par=40")}));
     delete MainForm;
     MainForm = nullptr;
 
-    QCOMPARE(SectionLines(QStringLiteral("CourseColumn")).size(), 3);
+    QCOMPARE(SectionLines(QStringLiteral("CourseColumn")).size(), 4);
     QStringList roundKeys;
     for (const QString& line : SectionLines(QStringLiteral("RoundColumn")))
         roundKeys << line.section(QLatin1Char('='), 0, 0);
@@ -126,25 +127,30 @@ void TestLayout::DefaultsWithoutSettingsFile()
 void TestLayout::StoredWidths_data()
 {
     QTest::addColumn<QByteArray>("section");
-    QTest::addColumn<QList<int>>("widths"); // Name, Rating, Slope; 0 is hidden
+    QTest::addColumn<QList<int>>("widths"); // Name, Rating, Slope, Par; 0 is hidden
     QTest::addColumn<QStringList>("saved");
 
     QTest::newRow("stored widths")
-        << QByteArray("Name=200\nRating=50\nSlope=70\n") << QList<int>{200, 50, 70}
-        << QStringList{"Name=200", "Rating=50", "Slope=70"};
-    QTest::newRow("zero hides its column") << QByteArray("Rating=0\n") << QList<int>{242, 0, 64}
-                                           << QStringList{"Rating=0", "Name=242", "Slope=64"};
+        << QByteArray("Name=200\nRating=50\nSlope=70\n") << QList<int>{200, 50, 70, 40}
+        << QStringList{"Name=200", "Rating=50", "Slope=70", "Par=40"};
+    QTest::newRow("zero hides its column")
+        << QByteArray("Rating=0\n") << QList<int>{242, 0, 64, 40}
+        << QStringList{"Rating=0", "Name=242", "Slope=64", "Par=40"};
     QTest::newRow("a negative width hides its column")
-        << QByteArray("Slope=-5\n") << QList<int>{242, 64, 0}
-        << QStringList{"Slope=0", "Name=242", "Rating=64"};
-    QTest::newRow("zero hides the name column") << QByteArray("Name=0\n") << QList<int>{0, 64, 64}
-                                                << QStringList{"Name=0", "Slope=64", "Rating=64"};
+        << QByteArray("Slope=-5\n") << QList<int>{242, 64, 0, 40}
+        << QStringList{"Slope=0", "Name=242", "Rating=64", "Par=40"};
+    QTest::newRow("zero hides the name column")
+        << QByteArray("Name=0\n") << QList<int>{0, 64, 64, 40}
+        << QStringList{"Name=0", "Slope=64", "Rating=64", "Par=40"};
     QTest::newRow("non-numbers fall back to the defaults")
-        << QByteArray("Name=wide\nSlope=72.5\nRating=\n") << QList<int>{242, 64, 64}
-        << QStringList{"Name=242", "Slope=64", "Rating=64"};
+        << QByteArray("Name=wide\nSlope=72.5\nRating=\n") << QList<int>{242, 64, 64, 40}
+        << QStringList{"Name=242", "Slope=64", "Rating=64", "Par=40"};
     QTest::newRow("integer rule") << QByteArray("Name=  $F0\nSlope=+70\n")
-                                  << QList<int>{240, 64, 70}
-                                  << QStringList{"Name=240", "Slope=70", "Rating=64"};
+                                  << QList<int>{240, 64, 70, 40}
+                                  << QStringList{"Name=240", "Slope=70", "Rating=64", "Par=40"};
+    QTest::newRow("the par column hidden")
+        << QByteArray("Par=0\n") << QList<int>{242, 64, 64, 0}
+        << QStringList{"Par=0", "Name=242", "Slope=64", "Rating=64"};
 }
 
 void TestLayout::StoredWidths()
@@ -165,7 +171,7 @@ void TestLayout::StoredWidths()
     CourseForm = new TCourseForm;
     CourseForm->EnsureControls();
     QCOMPARE(CourseWidths(), widths);
-    for (int column = 0; column < 3; ++column)
+    for (int column = 0; column < Data::CourseColumn::Count; ++column)
         QCOMPARE(CourseForm->CourseGrid->isColumnHidden(column), widths[column] == 0);
 
     delete CourseForm;
@@ -183,7 +189,7 @@ void TestLayout::ResizedWidthIsSaved()
 
     QCOMPARE(SectionLines(QStringLiteral("CourseColumn")),
              QStringList({QStringLiteral("Name=242"), QStringLiteral("Slope=64"),
-                          QStringLiteral("Rating=90")}));
+                          QStringLiteral("Rating=90"), QStringLiteral("Par=40")}));
 }
 
 void TestLayout::FailedSaveSkipsTheRest()
@@ -331,9 +337,9 @@ void TestLayout::FixedFormSetUp_data()
     QTest::newRow("main window") << FormMaker([] { return new TMainForm; }) << "MainForm"
                                  << "Quillmoor Software's Linksmere" << QSize(579, 438) << false;
     QTest::newRow("course list") << FormMaker([] { return new TCourseForm; }) << "CourseForm"
-                                 << "Golf Courses" << QSize(421, 311) << true;
+                                 << "Golf Courses" << QSize(461, 311) << true;
     QTest::newRow("new course") << FormMaker([] { return new TNewCourseForm; }) << "NewCourseForm"
-                                << "New Course" << QSize(381, 162) << true;
+                                << "New Course" << QSize(381, 190) << true;
     QTest::newRow("new round") << FormMaker([] { return new TNewRoundForm; }) << "NewRoundForm"
                                << "New Round" << QSize(347, 170) << true;
 }
@@ -373,8 +379,9 @@ void TestLayout::FirstShowingShowsControls_data()
     QTest::addColumn<FormMaker>("make");
     QTest::addColumn<QStringList>("controls");
 
-    const QStringList newCourse{"Label1",   "Label2",     "Label3",    "Label4",   "Label5",
-                                "NameEdit", "RatingEdit", "SlopeEdit", "OKButton", "CancelButton"};
+    const QStringList newCourse{"Label1",   "Label2",       "Label3",      "Label4",    "Label5",
+                                "ParLabel", "NameEdit",     "RatingEdit",  "SlopeEdit", "ParEdit",
+                                "OKButton", "CancelButton", "ParHintLabel"};
     const QStringList newRound{"Label1",    "Label2",        "Label3",   "CourseList",
                                "RoundDate", "ScoreSpinEdit", "OKButton", "CancelButton"};
     QTest::newRow("new course") << FormMaker([] { return new TNewCourseForm; }) << newCourse;

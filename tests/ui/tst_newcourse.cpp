@@ -47,6 +47,9 @@ private Q_SLOTS:
     void FailedWriteStillClosesWithOk();
     void EscapeIgnoredCloseBoxCancels();
     void BoxDuringTypingKeepsTyping();
+    void ParField_data();
+    void ParField();
+    void TabOrderTakesPar();
 
 private:
     Testing::WindowFixture F;
@@ -326,6 +329,62 @@ void TestNewCourse::BoxDuringTypingKeepsTyping()
     QCOMPARE(closed.size(), 3);
     QCOMPARE(NewCourseForm->RatingEdit->text(), QStringLiteral("72.5"));
     QCOMPARE(NewCourseForm->RatingTenths, 725);
+}
+
+void TestNewCourse::ParField_data()
+{
+    QTest::addColumn<QString>("par");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QByteArray>("written"); // the file after OK, when enabled
+
+    const QByteArray plain("[Birch Run]\nSlope=125\nRating=715\n");
+    QTest::newRow("blank writes no par") << "" << true << plain;
+    QTest::newRow("blanks are blank") << "  " << true << plain;
+    QTest::newRow("a par") << "72" << true << plain + "Par=72\n";
+    QTest::newRow("lowest") << "27" << true << plain + "Par=27\n";
+    QTest::newRow("highest") << "90" << true << plain + "Par=90\n";
+    // On the way to "72": OK waits, and no box interrupts the typing.
+    QTest::newRow("one digit typed") << "7" << false << QByteArray();
+    QTest::newRow("above the range") << "91" << false << QByteArray();
+    QTest::newRow("tenths") << "72.0" << false << QByteArray();
+    QTest::newRow("letters") << "7x" << false << QByteArray();
+}
+
+void TestNewCourse::ParField()
+{
+    QFETCH(QString, par);
+    QFETCH(bool, enabled);
+    QFETCH(QByteArray, written);
+
+    NewCourseForm->ParEdit->setText(par);
+    Type(QStringLiteral("Birch Run"), QStringLiteral("71.5"), QStringLiteral("125"));
+    QCOMPARE(NewCourseForm->OKButton->isEnabled(), enabled);
+    QCOMPARE(F.Boxes->Boxes.size(), 0);
+
+    // Even a click that reaches OK while it is disabled stores no par that was not typed.
+    NewCourseForm->OKButtonClick();
+    QCOMPARE(ReadAll(F.CoursesPath()), written);
+}
+
+void TestNewCourse::TabOrderTakesPar()
+{
+    Type(QStringLiteral("Birch Run"), QStringLiteral("71.5"), QStringLiteral("125"));
+    NewCourseForm->show();
+    NewCourseForm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(NewCourseForm));
+    NewCourseForm->NameEdit->setFocus();
+    QList<QWidget*> visited{QApplication::focusWidget()};
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget();
+    }
+    const TNewCourseForm& f = *NewCourseForm;
+    QCOMPARE(visited, (QList<QWidget*>{f.NameEdit, f.RatingEdit, f.SlopeEdit, f.ParEdit, f.OKButton,
+                                       f.CancelButton}));
+    // The three fields of old keep their places; the par lies below them.
+    QCOMPARE(f.SlopeEdit->geometry(), QRect(104, 69, 57, 21));
+    QVERIFY(f.ParEdit->geometry().top() > f.SlopeEdit->geometry().bottom());
+    QVERIFY(f.OKButton->geometry().top() > f.ParEdit->geometry().bottom());
 }
 
 QTEST_MAIN(TestNewCourse)
