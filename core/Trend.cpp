@@ -26,6 +26,33 @@ void SetDifferentials(TrendRow& entry, const CourseLookup& lookup)
     }
 }
 
+// The record's index, once for the whole record: each row takes its differential's reductions
+// and the index in effect after its date (the last day computed up to it).
+void SetRecordIndex(std::vector<TrendRow>& trend)
+{
+    std::vector<DatedDifferential> dated;
+    std::vector<std::size_t> rowOf;
+    for (std::size_t j = 0; j < trend.size(); ++j) {
+        if (!trend[j].HasDifferential)
+            continue;
+        dated.push_back({trend[j].Date, trend[j].WhsDifferential});
+        rowOf.push_back(j);
+    }
+    const WhsRecord record = WhsRecordIndex(dated);
+    for (std::size_t k = 0; k < rowOf.size(); ++k) {
+        trend[rowOf[k]].WhsReductionTenths = record.ReductionTenths[k];
+        trend[rowOf[k]].WhsExceptionalTenths = record.ExceptionalTenths[k];
+    }
+    // Both are in date order.
+    std::size_t day = 0;
+    for (TrendRow& row : trend) {
+        while (day < record.Days.size() && record.Days[day].Date <= row.Date)
+            ++day;
+        if (day > 0)
+            row.RecordIndex = record.Days[day - 1];
+    }
+}
+
 } // namespace
 
 std::vector<TrendRow> HandicapTrend(const std::vector<StoredRound>& slots,
@@ -97,6 +124,7 @@ std::vector<TrendRow> HandicapTrend(const std::vector<StoredRound>& slots,
             trend[j].WhsIndex = whsIndex;
         }
     }
+    SetRecordIndex(trend);
     return trend;
 }
 

@@ -3,6 +3,7 @@
 #include "Handicap.h"
 #include "RoundTable.h"
 #include "Whs.h"
+#include "WhsRecord.h"
 
 #include <cstdint>
 #include <optional>
@@ -26,6 +27,12 @@ struct TrendRow
     // From every round dated up to and including this one's date that has a differential.
     std::optional<UsgaFigures> Index;
     std::optional<WhsFigures> WhsIndex;
+    // The record's WHS index: the exceptional-score reductions this differential carries (as
+    // the whole record has them), the amount it set off as an exceptional score itself (0, 10
+    // or 20), and the index in effect after its day, with the Low Index and any cap.
+    std::int64_t WhsReductionTenths = 0;
+    std::int64_t WhsExceptionalTenths = 0;
+    std::optional<WhsDay> RecordIndex;
 };
 
 // The player's stored rounds oldest first (equal dates in slot order), each with the figures

@@ -10,6 +10,7 @@
 #include "ScoreSpinEdit.h"
 #include "StringGrid.h"
 #include "Trend.h"
+#include "core/Numbers.h"
 #include "data/CourseStore.h"
 #include "data/HistoryFile.h"
 #include "data/LayoutSettings.h"
@@ -279,6 +280,12 @@ void TMainForm::CreateControls()
     HandicapLabel = MakeLabel(Panel1, QStringLiteral("Handicap"), 7, 55);
     HandicapLabel->setFont(BoldFont(12));
     HandicapLabel->adjustSize();
+    // Below the round buttons, at the panel's right edge, clear of the longest pre-2020 text.
+    WhsIndexLabel = new QLabel(Panel1);
+    WhsIndexLabel->setGeometry(176, 38, 176, 18);
+    WhsIndexLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    WhsIndexLabel->setTextFormat(Qt::PlainText);
+    WhsIndexLabel->setFont(BoldFont(10));
 
     // Created after Panel1, so they lie over its top right corner.
     NewRoundButton = MakeButton(this, QStringLiteral("New..."), QRect(415, 304, 65, 25),
@@ -305,6 +312,7 @@ void TMainForm::CreateControls()
                   {InfoLabel1, "InfoLabel1"},
                   {InfoLabel2, "InfoLabel2"},
                   {HandicapLabel, "HandicapLabel"},
+                  {WhsIndexLabel, "WhsIndexLabel"},
                   {NewRoundButton, "NewRoundButton"},
                   {DeleteRoundButton, "DeleteRoundButton"},
                   {Panel2, "Panel2"},
@@ -533,6 +541,7 @@ void TMainForm::ShowSelectedPlayer()
         SetSummaryText(InfoLabel1, QString());
         SetSummaryText(InfoLabel2, QString());
         SetSummaryText(HandicapLabel, QString());
+        WhsIndexLabel->clear();
         RoundGrid->setCurrentCell(0, column);
         UpdateButtons(RoundGrid->currentRow());
         Q_EMIT RoundsShown();
@@ -591,8 +600,8 @@ void TMainForm::LoadRounds(const QString& name)
     const Core::CourseLookup lookup =
         CourseForm ? CourseForm->Courses.Lookup()
                    : Core::CourseLookup([](const std::string&) { return std::nullopt; });
-    const Core::BuildResult built =
-        Rounds.Build(Data::ReadRounds(*PlayersIni, name), lookup, separator);
+    const std::vector<Core::StoredRound> slots = Data::ReadRounds(*PlayersIni, name);
+    const Core::BuildResult built = Rounds.Build(slots, lookup, separator);
     ShowRounds();
     if (!built.MissingCourses.empty())
         ShowErrorOverWindow(
@@ -602,7 +611,25 @@ void TMainForm::LoadRounds(const QString& name)
     SetSummaryText(InfoLabel1, QString::fromStdString(summary.InfoText1));
     SetSummaryText(InfoLabel2, QString::fromStdString(summary.InfoText2));
     SetSummaryText(HandicapLabel, QString::fromStdString(summary.HandicapText));
+    const std::vector<Core::TrendRow> record = RecordTrend(name, slots);
+    if (!record.empty() && record.back().RecordIndex)
+        WhsIndexLabel->setText(QStringLiteral("WHS Index: %1")
+                                   .arg(QString::fromStdString(Core::FormatTenths(
+                                       record.back().RecordIndex->IndexTenths, separator))));
+    else
+        WhsIndexLabel->clear();
     Q_EMIT RoundsShown();
+}
+
+std::vector<Core::TrendRow>
+TMainForm::RecordTrend(const QString& name, const std::vector<Core::StoredRound>& slots) const
+{
+    const Core::CourseLookup lookup =
+        CourseForm ? CourseForm->Courses.Lookup() : Core::CourseLookup();
+    const std::vector<Core::StoredRound> left = HistoryIni
+                                                    ? Data::RoundsThatLeft(slots, *HistoryIni, name)
+                                                    : std::vector<Core::StoredRound>{};
+    return Core::HandicapTrend(slots, left, lookup);
 }
 
 ReportContent TMainForm::CurrentReport() const

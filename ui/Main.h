@@ -3,6 +3,7 @@
 #include "FormLook.h"
 #include "core/Handicap.h"
 #include "core/RoundTable.h"
+#include "core/Trend.h"
 #include "report/Report.h"
 
 #include <QString>
@@ -88,6 +89,10 @@ public:
     void LoadRounds(const QString& name);
     // Empties the texts of every table row.
     void ClearRounds();
+    // The player's whole record (the given slots and the rounds that left them) oldest first,
+    // with every index as it stood after each round.
+    std::vector<Core::TrendRow> RecordTrend(const QString& name,
+                                            const std::vector<Core::StoredRound>& slots) const;
     // What the report prints: the player label, the last index and the table's rows.
     ReportContent CurrentReport() const;
     // False while no player is shown, which an empty label alone cannot tell.
@@ -112,6 +117,8 @@ public:
     QLabel* InfoLabel1 = nullptr;
     QLabel* InfoLabel2 = nullptr;
     QLabel* HandicapLabel = nullptr;
+    // The World Handicap System index of the whole record, beside the pre-2020 figure.
+    QLabel* WhsIndexLabel = nullptr;
     QPushButton* NewRoundButton = nullptr;
     QPushButton* DeleteRoundButton = nullptr;
     QFrame* Panel2 = nullptr;

@@ -18,7 +18,9 @@
 #include <QLocale>
 #include <QShowEvent>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -38,9 +40,21 @@ enum Column
     ScoreColumn,
     DifferentialColumn,
     WhsDifferentialColumn,
+    ReductionColumn,
     IndexColumn,
     WhsIndexColumn,
     ColumnCount
+};
+
+enum CourseHandicapColumn
+{
+    CourseNameColumn,
+    RatingColumn,
+    SlopeColumn,
+    ParColumn,
+    WhsHandicapColumn,
+    UsgaHandicapColumn,
+    CourseHandicapColumnCount
 };
 
 constexpr qint64 DayMs = 24 * 60 * 60 * 1000;
@@ -55,6 +69,40 @@ QString Tenths(std::int64_t tenths, const std::string& separator)
     return QString::fromStdString(Core::FormatTenths(tenths, separator));
 }
 
+// A read-only table of whole rows, its headers left and one column taking the room left.
+QTableWidget* MakeTable(const QStringList& headers, int stretchColumn)
+{
+    auto* table = new QTableWidget(0, static_cast<int>(headers.size()));
+    table->setHorizontalHeaderLabels(headers);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setWordWrap(false);
+    table->setAlternatingRowColors(true);
+    table->verticalHeader()->setVisible(false);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+    QHeaderView* header = table->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(stretchColumn, QHeaderView::Stretch);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return table;
+}
+
+// The cell of a read-only table, made on first use; numbers from the given column on go right.
+QTableWidgetItem* CellOf(QTableWidget& table, int row, int column, int firstNumberColumn)
+{
+    QTableWidgetItem* item = table.item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        if (column >= firstNumberColumn)
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        table.setItem(row, column, item);
+    }
+    return item;
+}
+
 // A step line: the value holds from one round's date to the next change.
 void StepTo(QList<QPointF>& line, qreal x, qreal y)
 {
@@ -65,24 +113,80 @@ void StepTo(QList<QPointF>& line, qreal x, qreal y)
 
 } // namespace
 
-QString WhsIndexText(const std::optional<Core::WhsFigures>& index, const std::string& separator)
+QString WhsIndexText(const std::vector<Core::TrendRow>& rows, const std::string& separator)
 {
-    if (!index)
+    const Core::TrendRow* latest = rows.empty() ? nullptr : &rows.back();
+    if (!latest || !latest->RecordIndex)
         return QStringLiteral(
             "World Handicap System index: not enough rounds with a differential (3 minimum).");
-    QString text = QStringLiteral("World Handicap System index: %1, ")
-                       .arg(Tenths(index->IndexTenths, separator));
-    if (index->Used == 1)
+    const Core::WhsDay& day = *latest->RecordIndex;
+    QString text =
+        QStringLiteral("World Handicap System index: %1, ").arg(Tenths(day.IndexTenths, separator));
+    if (day.Used == 1)
         text += QStringLiteral("the lowest");
     else
-        text += QStringLiteral("the average of the lowest %1").arg(index->Used);
-    text += QStringLiteral(" of the %1 most recent differentials").arg(index->Counted);
-    if (index->AdjustmentTenths < 0)
-        text += QStringLiteral(", less %1").arg(Tenths(-index->AdjustmentTenths, separator));
-    if (index->Capped)
+        text += QStringLiteral("the average of the lowest %1").arg(day.Used);
+    text += QStringLiteral(" of the %1 most recent differentials").arg(day.Counted);
+    if (const int adjustment = Core::WhsRuleFor(day.Counted).AdjustmentTenths; adjustment < 0)
+        text += QStringLiteral(", less %1").arg(Tenths(-adjustment, separator));
+
+    // The reductions the counted differentials carry: the most recent ones by the table's
+    // order, which is the record's.
+    int reduced = 0;
+    std::int64_t least = 0;
+    std::int64_t most = 0;
+    int seen = 0;
+    for (auto row = rows.rbegin(); row != rows.rend() && seen < day.Counted; ++row) {
+        if (!row->HasDifferential)
+            continue;
+        ++seen;
+        if (row->WhsReductionTenths <= 0)
+            continue;
+        least = reduced == 0 ? row->WhsReductionTenths : std::min(least, row->WhsReductionTenths);
+        most = std::max(most, row->WhsReductionTenths);
+        ++reduced;
+    }
+    if (reduced > 0) {
+        const QString amount =
+            least == most
+                ? Tenths(most, separator)
+                : QStringLiteral("%1 to %2").arg(Tenths(least, separator), Tenths(most, separator));
+        text +=
+            reduced == 1
+                ? QStringLiteral(", one of them reduced by %1 for exceptional scores").arg(amount)
+                : QStringLiteral(", %1 of them reduced by %2 for exceptional scores")
+                      .arg(reduced)
+                      .arg(amount);
+    }
+    if (day.Cap == Core::WhsCap::Maximum)
         text += QStringLiteral(", cut to the highest index, %1")
                     .arg(Tenths(Core::WhsMaximumTenths, separator));
-    return text + QLatin1Char('.');
+    text += QLatin1Char('.');
+
+    if (!day.LowTenths) {
+        text += day.Counted < Core::WhsRecentRounds
+                    ? QStringLiteral(" No Low Index before 20 differentials, so no cap.")
+                    : QStringLiteral(" No Low Index (no index in the year before), so no cap.");
+        return text;
+    }
+    text += QStringLiteral(" Low Index: %1").arg(Tenths(*day.LowTenths, separator));
+    switch (day.Cap) {
+    case Core::WhsCap::Soft:
+        text += QStringLiteral("; the soft cap holds the computed %1 to %2.")
+                    .arg(Tenths(day.ComputedTenths, separator), Tenths(day.IndexTenths, separator));
+        break;
+    case Core::WhsCap::Hard:
+        text += QStringLiteral("; the hard cap holds the computed %1 to %2.")
+                    .arg(Tenths(day.ComputedTenths, separator), Tenths(day.IndexTenths, separator));
+        break;
+    case Core::WhsCap::None:
+        text += QStringLiteral("; no cap in force.");
+        break;
+    case Core::WhsCap::Maximum:
+        text += QLatin1Char('.');
+        break;
+    }
+    return text;
 }
 
 TTrendForm::TTrendForm(QWidget* parent) : QWidget(parent)
@@ -111,24 +215,13 @@ void TTrendForm::CreateControls()
                        "values."));
     Chart->setFocusPolicy(Qt::NoFocus);
 
-    TrendGrid = new QTableWidget(0, ColumnCount);
-    TrendGrid->setHorizontalHeaderLabels(
-        {QStringLiteral("Date"), QStringLiteral("Course"), QStringLiteral("Score"),
-         QStringLiteral("Differential\n(pre-2020)"), QStringLiteral("Differential\n(WHS)"),
-         QStringLiteral("Index after\n(pre-2020)"), QStringLiteral("Index after\n(WHS)")});
+    TrendGrid =
+        MakeTable({QStringLiteral("Date"), QStringLiteral("Course"), QStringLiteral("Score"),
+                   QStringLiteral("Differential\n(pre-2020)"),
+                   QStringLiteral("Differential\n(WHS)"), QStringLiteral("Reduction\n(WHS)"),
+                   QStringLiteral("Index after\n(pre-2020)"), QStringLiteral("Index after\n(WHS)")},
+                  CourseColumn);
     TrendGrid->setAccessibleName(QStringLiteral("Rounds and indexes"));
-    TrendGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TrendGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    TrendGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    TrendGrid->setWordWrap(false);
-    TrendGrid->setAlternatingRowColors(true);
-    TrendGrid->verticalHeader()->setVisible(false);
-    TrendGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    TrendGrid->verticalHeader()->setDefaultSectionSize(TrendGrid->fontMetrics().height() + 6);
-    QHeaderView* header = TrendGrid->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(CourseColumn, QHeaderView::Stretch);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     DeleteRoundAction = new QAction(QStringLiteral("Delete Round..."), TrendGrid);
     DeleteRoundAction->setShortcut(QKeySequence::Delete);
@@ -141,9 +234,24 @@ void TTrendForm::CreateControls()
         DeleteRoundAction->setEnabled(row >= 0 && row < static_cast<int>(Rows.size()));
     });
 
+    CourseHandicapGrid =
+        MakeTable({QStringLiteral("Course"), QStringLiteral("Rating"), QStringLiteral("Slope"),
+                   QStringLiteral("Par"), QStringLiteral("Course Handicap\n(WHS)"),
+                   QStringLiteral("Course Handicap\n(pre-2020)")},
+                  CourseNameColumn);
+    CourseHandicapGrid->setAccessibleName(QStringLiteral("Course handicaps"));
+    CourseHandicapGrid->setAccessibleDescription(
+        QStringLiteral("The shown player's course handicap on every course: by the World "
+                       "Handicap System (index x slope / 113 + rating - par; none without a par) "
+                       "and by the pre-2020 formula (index x slope / 113)."));
+
+    Tables = new QTabWidget;
+    Tables->addTab(TrendGrid, QStringLiteral("&Rounds"));
+    Tables->addTab(CourseHandicapGrid, QStringLiteral("&Course Handicaps"));
+
     auto* splitter = new QSplitter(Qt::Vertical);
     splitter->addWidget(Chart);
-    splitter->addWidget(TrendGrid);
+    splitter->addWidget(Tables);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
     splitter->setSizes({360, 240});
@@ -189,23 +297,44 @@ void TTrendForm::Refresh()
     const bool playerShown = MainForm && MainForm->IsPlayerShown() && MainForm->PlayersIni;
     const QString name = playerShown ? MainForm->CurrentPlayer : QString();
     Rows.clear();
-    if (playerShown) {
-        const Core::CourseLookup lookup =
-            CourseForm ? CourseForm->Courses.Lookup() : Core::CourseLookup();
-        // The whole record: the slots' rounds and those that left them.
-        const std::vector<Core::StoredRound> slots = Data::ReadRounds(*MainForm->PlayersIni, name);
-        const std::vector<Core::StoredRound> left =
-            MainForm->HistoryIni ? Data::RoundsThatLeft(slots, *MainForm->HistoryIni, name)
-                                 : std::vector<Core::StoredRound>{};
-        Rows = Core::HandicapTrend(slots, left, lookup);
-    }
+    if (playerShown)
+        Rows = MainForm->RecordTrend(name, Data::ReadRounds(*MainForm->PlayersIni, name));
     setWindowTitle(playerShown ? QStringLiteral("Handicap Trend - ") + ShownText(name)
                                : QStringLiteral("Handicap Trend"));
 
     const std::string separator = QLocale().decimalPoint().toStdString();
     FillGrid(separator);
+    FillCourseHandicaps(separator);
     FillChart();
     FillSummary(playerShown, separator);
+}
+
+void TTrendForm::FillCourseHandicaps(const std::string& separator)
+{
+    const Data::CourseList* courses = CourseForm ? &CourseForm->Courses : nullptr;
+    const int count = courses ? courses->Count() : 0;
+    CourseHandicapGrid->setRowCount(count);
+    const Core::TrendRow* latest = Rows.empty() ? nullptr : &Rows.back();
+    // The WHS one from the record's index; the pre-2020 one from the index the main window shows.
+    const Core::WhsDay* whs = latest && latest->RecordIndex ? &*latest->RecordIndex : nullptr;
+    const Core::UsgaFigures* usga = latest && latest->Index ? &*latest->Index : nullptr;
+    for (int row = 0; row < count; ++row) {
+        const Data::CourseEntry& course = courses->At(row);
+        QString texts[CourseHandicapColumnCount];
+        texts[CourseNameColumn] = ShownText(course.Name);
+        texts[RatingColumn] = Tenths(course.RatingTenths(), separator);
+        texts[SlopeColumn] = QString::number(course.Slope());
+        if (course.Par > 0)
+            texts[ParColumn] = QString::number(course.Par);
+        if (whs && course.Par > 0)
+            texts[WhsHandicapColumn] = QString::number(Core::WhsCourseHandicap(
+                whs->IndexTenths, course.Slope(), course.RatingTenths(), course.Par));
+        if (usga)
+            texts[UsgaHandicapColumn] = QString::number(
+                Core::UsgaCourseHandicap(std::llround(usga->Index * 10), course.Slope()));
+        for (int column = 0; column < CourseHandicapColumnCount; ++column)
+            CellOf(*CourseHandicapGrid, row, column, RatingColumn)->setText(texts[column]);
+    }
 }
 
 void TTrendForm::DeleteSelectedRound()
@@ -256,33 +385,72 @@ void TTrendForm::FillGrid(const std::string& separator)
         }
         if (round.Index)
             texts[IndexColumn] = OneDecimal(round.Index->Index, separator);
-        if (round.WhsIndex)
-            texts[WhsIndexColumn] = Tenths(round.WhsIndex->IndexTenths, separator);
-        for (int column = 0; column < ColumnCount; ++column) {
-            QTableWidgetItem* item = TrendGrid->item(row, column);
-            if (!item) {
-                item = new QTableWidgetItem;
-                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-                if (column >= ScoreColumn)
-                    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                TrendGrid->setItem(row, column, item);
+        QString notes[ColumnCount];
+        if (round.WhsReductionTenths > 0)
+            texts[ReductionColumn] = Tenths(round.WhsReductionTenths, separator);
+        if (round.WhsExceptionalTenths > 0) {
+            texts[ReductionColumn] += QStringLiteral(", exceptional");
+            notes[ReductionColumn] =
+                QStringLiteral("An exceptional score: %1 or more below the index before its day, "
+                               "so %2 comes off it and the 19 differentials before it")
+                    .arg(Tenths(round.WhsExceptionalTenths > 10 ? Core::VeryExceptionalFromTenths
+                                                                : Core::ExceptionalFromTenths,
+                                separator),
+                         Tenths(round.WhsExceptionalTenths, separator));
+        }
+        if (round.RecordIndex) {
+            const Core::WhsDay& day = *round.RecordIndex;
+            texts[WhsIndexColumn] = Tenths(day.IndexTenths, separator);
+            const QString computed = Tenths(day.ComputedTenths, separator);
+            const QString low = day.LowTenths ? Tenths(*day.LowTenths, separator) : QString();
+            switch (day.Cap) {
+            case Core::WhsCap::Soft:
+                texts[WhsIndexColumn] += QStringLiteral(" (soft cap)");
+                notes[WhsIndexColumn] =
+                    QStringLiteral("Computed %1; more than 3.0 above the Low Index %2, so half "
+                                   "the excess counts")
+                        .arg(computed, low);
+                break;
+            case Core::WhsCap::Hard:
+                texts[WhsIndexColumn] += QStringLiteral(" (hard cap)");
+                notes[WhsIndexColumn] =
+                    QStringLiteral("Computed %1; held at 5.0 above the Low Index %2")
+                        .arg(computed, low);
+                break;
+            case Core::WhsCap::Maximum:
+                texts[WhsIndexColumn] += QStringLiteral(" (highest)");
+                notes[WhsIndexColumn] =
+                    QStringLiteral("Computed %1; no index is higher than %2")
+                        .arg(computed, Tenths(Core::WhsMaximumTenths, separator));
+                break;
+            case Core::WhsCap::None:
+                break;
             }
+        }
+        // The rounds that left the twenty slots, which the main window's index no longer
+        // counts, read apart: in italics, and said so.
+        const bool left = round.Slot == 0;
+        for (int column = 0; column < ColumnCount; ++column) {
+            QTableWidgetItem* item = CellOf(*TrendGrid, row, column, ScoreColumn);
             item->setText(texts[column]);
-            // The rounds that left the twenty slots, which the main window's index no longer
-            // counts, read apart: in italics, and said so.
-            const bool left = round.Slot == 0;
             QFont font = item->font();
             if (font.italic() != left) {
                 font.setItalic(left);
                 item->setFont(font);
             }
-            const QString note = left ? QStringLiteral("Not in the twenty slots") : QString();
-            item->setToolTip(note);
-            item->setData(Qt::AccessibleDescriptionRole, note);
+            QStringList note;
+            if (left)
+                note << QStringLiteral("Not in the twenty slots");
+            if (!notes[column].isEmpty())
+                note << notes[column];
+            item->setToolTip(note.join(QStringLiteral(". ")));
+            item->setData(Qt::AccessibleDescriptionRole, item->toolTip());
         }
     }
-    // The newest round is the one a user looks for first.
+    // The newest round is the one a user looks for first; once more after the layout has
+    // given the table its height, which the first showing does only later.
     TrendGrid->scrollToBottom();
+    QTimer::singleShot(0, TrendGrid, &QTableWidget::scrollToBottom);
     const int current = TrendGrid->currentRow();
     DeleteRoundAction->setEnabled(current >= 0 && current < TrendGrid->rowCount());
 }
@@ -316,8 +484,8 @@ void TTrendForm::FillChart()
             StepTo(index, x, round.Index->Index);
             include(round.Index->Index);
         }
-        if (round.WhsIndex) {
-            StepTo(whsIndex, x, static_cast<qreal>(round.WhsIndex->IndexTenths) / 10.0);
+        if (round.RecordIndex) {
+            StepTo(whsIndex, x, static_cast<qreal>(round.RecordIndex->IndexTenths) / 10.0);
             include(whsIndex.last().y());
         }
         first = std::min(first, ms);
@@ -355,11 +523,11 @@ void TTrendForm::FillSummary(bool playerShown, const std::string& separator)
         return;
     }
     const Core::TrendRow* latest = Rows.empty() ? nullptr : &Rows.back();
-    WhsLabel->setText(WhsIndexText(latest ? latest->WhsIndex : std::nullopt, separator));
+    WhsLabel->setText(WhsIndexText(Rows, separator));
 
-    QString note = QStringLiteral("The WHS index is an estimate from the scores as entered, "
-                                  "without playing conditions, caps or exceptional-score "
-                                  "reductions.");
+    QString note = QStringLiteral("The WHS index follows the scores as entered with the "
+                                  "exceptional-score reductions, the Low Index and the soft and "
+                                  "hard caps; only playing conditions are left out.");
     const auto leftOut = std::count_if(
         Rows.begin(), Rows.end(), [](const Core::TrendRow& row) { return !row.HasDifferential; });
     if (leftOut == 1)

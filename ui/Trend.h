@@ -8,6 +8,7 @@
 
 class QAction;
 class QLabel;
+class QTabWidget;
 class QTableWidget;
 
 namespace Linksmere {
@@ -31,7 +32,10 @@ public:
     std::vector<Core::TrendRow> Rows; // oldest first, as the table shows them
 
     TTrendChart* Chart = nullptr;
+    QTabWidget* Tables = nullptr; // the rounds, and the course handicaps
     QTableWidget* TrendGrid = nullptr;
+    // Every course of the list with the shown player's course handicap by both formulas.
+    QTableWidget* CourseHandicapGrid = nullptr;
     QLabel* WhsLabel = nullptr;
     QLabel* IndexLabel = nullptr;
     QLabel* NoteLabel = nullptr;
@@ -48,6 +52,7 @@ private:
     void CreateControls();
     void MainWindowChanged();
     void FillGrid(const std::string& separator);
+    void FillCourseHandicaps(const std::string& separator);
     void FillChart();
     void FillSummary(bool playerShown, const std::string& separator);
 };
@@ -58,7 +63,8 @@ extern TTrendForm* TrendForm;
 // Opens the trend window for the player the main window shows, or brings it to the front.
 void ShowTrendForm();
 
-// The WHS index in words, as the window says it.
-QString WhsIndexText(const std::optional<Core::WhsFigures>& index, const std::string& separator);
+// The record's WHS index after the last of the rows in words, as the window says it: how it
+// is made, the reductions it carries, the Low Index and any cap.
+QString WhsIndexText(const std::vector<Core::TrendRow>& rows, const std::string& separator);
 
 } // namespace Linksmere

@@ -48,6 +48,7 @@ private Q_SLOTS:
     void SeriesByDate();
     void NoRounds();
     void WholeRecord();
+    void RecordIndexOnRows();
     void NiceAxisSteps_data();
     void NiceAxisSteps();
 };
@@ -130,6 +131,38 @@ void TestTrend::WholeRecord()
     QCOMPARE(trend.back().Index->Used, 10);
     QCOMPARE(std::llround(trend.back().Index->Index * 10), 48);
     QCOMPARE(trend.back().WhsIndex->Counted, 20);
+}
+
+// The record index reaches every row: the reductions of the differentials (history and slots
+// alike), and the index in effect after each row's date, also on a row with no differential.
+void TestTrend::RecordIndexOnRows()
+{
+    // Twenty rounds of 20.0 on twenty days, the first five already in the history, then a
+    // 10.0: exceptional by 10.0, so 2.0 off it and the 19 before; 16.8 (the rules' own
+    // table is a test of their own).
+    const auto date = [](int day) {
+        return "2024-05-" + QStringLiteral("%1").arg(day, 2, 10, QLatin1Char('0')).toStdString();
+    };
+    std::vector<StoredRound> history;
+    std::vector<StoredRound> slots;
+    for (int day = 1; day <= 20; ++day)
+        (day <= 5 ? history : slots).push_back({day <= 5 ? 0 : day - 5, date(day), 92, "Oak"});
+    slots.push_back({16, date(21), 82, "Oak"});
+    slots.push_back({17, date(22), 90, "Gone"}); // no differential: the index carries on
+
+    const std::vector<TrendRow> trend = HandicapTrend(slots, history, Courses);
+    QCOMPARE(trend.size(), std::size_t{22});
+    QVERIFY(!trend[1].RecordIndex);
+    QCOMPARE(trend[2].RecordIndex->IndexTenths, 180); // the first: the lowest less 2.0
+    QCOMPARE(trend[0].WhsReductionTenths, 0);         // the 21st before the exceptional one
+    QCOMPARE(trend[1].WhsReductionTenths, 20);        // a history round carries it too
+    QCOMPARE(trend[19].RecordIndex->IndexTenths, 200);
+    QCOMPARE(trend[20].WhsExceptionalTenths, 20);
+    QCOMPARE(trend[20].WhsReductionTenths, 20);
+    QCOMPARE(trend[20].RecordIndex->IndexTenths, 168);
+    QCOMPARE(trend[20].RecordIndex->LowTenths, std::optional<std::int64_t>(180));
+    QCOMPARE(trend[21].RecordIndex->Date, date(21));
+    QCOMPARE(trend[21].RecordIndex->IndexTenths, 168);
 }
 
 void TestTrend::NiceAxisSteps_data()

@@ -225,7 +225,7 @@ private Q_SLOTS:
         QCOMPARE(table->text(QAccessible::Name), QStringLiteral("Rounds and indexes"));
         QAccessibleTableInterface* cells = table->tableInterface();
         QVERIFY(cells);
-        QCOMPARE(cells->columnCount(), 7);
+        QCOMPARE(cells->columnCount(), 8);
         QAccessibleInterface* cell = cells->cellAt(0, 0);
         QVERIFY(cell);
         QCOMPARE(cell->text(QAccessible::Name), TrendForm->TrendGrid->item(0, 0)->text());

@@ -54,10 +54,9 @@ QStringList PickFromContextMenu(QAbstractScrollArea* view, const QString& entry)
     return shown;
 }
 
-QList<QStringList> TrendTable()
+QList<QStringList> TableTexts(const QTableWidget* grid)
 {
     QList<QStringList> rows;
-    const QTableWidget* grid = TrendForm->TrendGrid;
     for (int row = 0; row < grid->rowCount(); ++row) {
         QStringList texts;
         for (int column = 0; column < grid->columnCount(); ++column)
@@ -65,6 +64,11 @@ QList<QStringList> TrendTable()
         rows << texts;
     }
     return rows;
+}
+
+QList<QStringList> TrendTable()
+{
+    return TableTexts(TrendForm->TrendGrid);
 }
 
 int PlayerRow(const QString& name)
@@ -151,61 +155,69 @@ private Q_SLOTS:
         QTest::addColumn<QString>("player");
         QTest::addColumn<QList<QStringList>>("rows");
         QTest::addColumn<QString>("whs");
+        QTest::addColumn<QString>("mainWhs");
 
         QTest::newRow("twenty rounds")
             << Morgan
             << QList<QStringList>{
-                   {"2024-04-06", "Pine Hollow", "96", "21.8", "21.8", "", ""},
-                   {"2024-04-20", "Riverside Links", "94", "24.2", "24.2", "", ""},
+                   {"2024-04-06", "Pine Hollow", "96", "21.8", "21.8", "", "", ""},
+                   {"2024-04-20", "Riverside Links", "94", "24.2", "24.2", "", "", ""},
                    // 21.3 less 2.0
-                   {"2024-05-04", "Château Vert", "99", "21.3", "21.3", "", "19.3"},
+                   {"2024-05-04", "Château Vert", "99", "21.3", "21.3", "", "", "19.3"},
                    // 20.2 less 1.0
-                   {"2024-05-18", "Heron Marsh", "92", "20.2", "20.2", "", "19.2"},
+                   {"2024-05-18", "Heron Marsh", "92", "20.2", "20.2", "", "", "19.2"},
                    // 20.2 x 0.96 = 19.392; 20.2
-                   {"2024-06-01", "Pine Hollow", "95", "20.9", "20.9", "19.3", "20.2"},
+                   {"2024-06-01", "Pine Hollow", "95", "20.9", "20.9", "", "19.3", "20.2"},
                    // (20.2 + 20.4) / 2 = 20.3, less 1.0
-                   {"2024-06-15", "Riverside Links", "90", "20.4", "20.4", "19.3", "19.3"},
-                   {"2024-06-29", "Château Vert", "97", "19.7", "19.7", "19.1", "20.0"},
-                   {"2024-07-13", "Heron Marsh", "91", "19.3", "19.3", "18.7", "19.5"},
-                   {"2024-07-27", "Pine Hollow", "93", "19.2", "19.2", "18.6", "19.4"},
-                   {"2024-08-10", "Riverside Links", "88", "18.4", "18.4", "18.2", "19.0"},
-                   {"2024-08-24", "Château Vert", "94", "17.2", "17.2", "17.7", "18.3"},
-                   {"2024-09-07", "Heron Marsh", "89", "17.4", "17.4", "17.3", "18.1"},
-                   {"2024-09-21", "Pine Hollow", "90", "16.5", "16.5", "17.0", "17.4"},
-                   {"2024-10-05", "Riverside Links", "87", "17.5", "17.5", "16.7", "17.2"},
-                   {"2024-10-19", "Château Vert", "95", "18.0", "18.0", "16.8", "17.3"},
-                   {"2025-03-29", "Heron Marsh", "91", "19.3", "19.3", "16.8", "17.3"},
-                   {"2025-04-12", "Pine Hollow", "86", "13.0", "13.0", "16.1", "16.6"},
-                   {"2025-04-26", "Riverside Links", "85", "15.5", "15.5", "16.0", "16.2"},
-                   {"2025-05-10", "Château Vert", "90", "13.8", "13.8", "15.7", "15.8"},
+                   {"2024-06-15", "Riverside Links", "90", "20.4", "20.4", "", "19.3", "19.3"},
+                   {"2024-06-29", "Château Vert", "97", "19.7", "19.7", "", "19.1", "20.0"},
+                   {"2024-07-13", "Heron Marsh", "91", "19.3", "19.3", "", "18.7", "19.5"},
+                   {"2024-07-27", "Pine Hollow", "93", "19.2", "19.2", "", "18.6", "19.4"},
+                   {"2024-08-10", "Riverside Links", "88", "18.4", "18.4", "", "18.2", "19.0"},
+                   {"2024-08-24", "Château Vert", "94", "17.2", "17.2", "", "17.7", "18.3"},
+                   {"2024-09-07", "Heron Marsh", "89", "17.4", "17.4", "", "17.3", "18.1"},
+                   {"2024-09-21", "Pine Hollow", "90", "16.5", "16.5", "", "17.0", "17.4"},
+                   {"2024-10-05", "Riverside Links", "87", "17.5", "17.5", "", "16.7", "17.2"},
+                   {"2024-10-19", "Château Vert", "95", "18.0", "18.0", "", "16.8", "17.3"},
+                   {"2025-03-29", "Heron Marsh", "91", "19.3", "19.3", "", "16.8", "17.3"},
+                   {"2025-04-12", "Pine Hollow", "86", "13.0", "13.0", "", "16.1", "16.6"},
+                   {"2025-04-26", "Riverside Links", "85", "15.5", "15.5", "", "16.0", "16.2"},
+                   {"2025-05-10", "Château Vert", "90", "13.8", "13.8", "", "15.7", "15.8"},
                    // The lowest ten: 158.5 / 10 x 0.96 = 15.216; the lowest eight:
                    // 122.1 / 8 = 15.2625.
-                   {"2025-05-24", "Pine Hollow", "84", "11.2", "11.2", "15.2", "15.3"},
+                   {"2025-05-24", "Pine Hollow", "84", "11.2", "11.2", "", "15.2", "15.3"},
                }
+            // The Low Index: the lowest index of the year before 2025-05-24 (15.8 after
+            // 2025-05-10) and of the one in effect when it began (19.2 from 2024-05-18).
             << QStringLiteral("World Handicap System index: 15.3, the average of the lowest 8 "
-                              "of the 20 most recent differentials.");
+                              "of the 20 most recent differentials. Low Index: 15.8; no cap in "
+                              "force.")
+            << QStringLiteral("WHS Index: 15.3");
         QTest::newRow("three rounds")
             << Zoe
             << QList<QStringList>{
-                   {"2025-05-03", "Heron Marsh", "102", "29.5", "29.5", "", ""},
-                   {"2025-05-17", "Pine Hollow", "98", "23.6", "23.6", "", ""},
-                   {"2025-05-31", "Château Vert", "100", "22.2", "22.2", "", "20.2"},
+                   {"2025-05-03", "Heron Marsh", "102", "29.5", "29.5", "", "", ""},
+                   {"2025-05-17", "Pine Hollow", "98", "23.6", "23.6", "", "", ""},
+                   {"2025-05-31", "Château Vert", "100", "22.2", "22.2", "", "", "20.2"},
                }
             << QStringLiteral("World Handicap System index: 20.2, the lowest of the 3 most "
-                              "recent differentials, less 2.0.");
+                              "recent differentials, less 2.0. No Low Index before 20 "
+                              "differentials, so no cap.")
+            << QStringLiteral("WHS Index: 20.2");
     }
     void Series()
     {
         QFETCH(QString, player);
         QFETCH(QList<QStringList>, rows);
         QFETCH(QString, whs);
+        QFETCH(QString, mainWhs);
         OpenWith(player);
+        QCOMPARE(MainForm->WhsIndexLabel->text(), mainWhs);
         ShowTrendForm();
         QCOMPARE(TrendTable(), rows);
         QCOMPARE(TrendForm->WhsLabel->text(), whs);
         QVERIFY(TrendForm->NoteLabel->text().contains(
-            QStringLiteral("estimate from the scores as entered, without playing conditions, "
-                           "caps or exceptional-score reductions")));
+            QStringLiteral("only playing conditions are left out")));
         // Every round is a point; each index line steps at most twice per round and runs on
         // to the right edge.
         const TTrendChart* chart = TrendForm->Chart;
@@ -272,10 +284,23 @@ private Q_SLOTS:
         CourseForm->CourseGrid->SetGridRow(CourseForm->Courses.FindCourse("Pine Hollow") + 1);
         CourseForm->DeleteButtonClick();
         CourseForm->hide();
-        QCOMPARE(TrendTable()[1], (QStringList{"2025-05-17", "Pine Hollow", "98", "", "", "", ""}));
+        QCOMPARE(TrendTable()[1],
+                 (QStringList{"2025-05-17", "Pine Hollow", "98", "", "", "", "", ""}));
         // Three differentials left: the lowest, 22.2, less 2.0.
         QCOMPARE(TrendTable().last().last(), QStringLiteral("20.2"));
         QVERIFY(TrendForm->NoteLabel->text().contains(QStringLiteral("One round")));
+
+        // Two left: no WHS index; the main window, which computes its figures when it shows a
+        // player's rounds, leaves its WHS label blank.
+        F.Boxes->ConfirmAnswers = {true};
+        CourseForm->show();
+        CourseForm->CourseGrid->SetGridRow(CourseForm->Courses.FindCourse("Heron Marsh") + 1);
+        CourseForm->DeleteButtonClick();
+        CourseForm->hide();
+        QCOMPARE(TrendTable().last().last(), QString());
+        ClickPlayer(PlayerRow(Morgan));
+        ClickPlayer(PlayerRow(Zoe));
+        QCOMPARE(MainForm->WhsIndexLabel->text(), QString());
 
         // The player deleted: no player is shown.
         F.Boxes->ConfirmAnswers = {true};
@@ -381,6 +406,70 @@ private Q_SLOTS:
         ClickPlayer(PlayerRow(QStringLiteral("Newcomer")));
         QCOMPARE(MainForm->RoundGrid->item(0, 0)->text(), QStringLiteral("2025-06-02"));
         QCOMPARE(MainForm->RoundGrid->item(1, 0)->text(), QStringLiteral("2025-06-01"));
+    }
+
+    // Two seasons worked by hand at Oak Park (72.0, slope 113, par 72), where a score's
+    // differential is score - 72 by both formulas. 2025, in the history: twenty rounds of
+    // 10.0; the first index, after three, is 10.0 less 2.0 = 8.0, the Low Index for the
+    // year after. 2026, in the slots: nineteen of 40.0, then a 3.0.
+    void TwoSeasonsByHand()
+    {
+        QVERIFY(F.UsePlayers(QStringLiteral("../seasons/players.ini")));
+        QVERIFY(F.UseCourses(QStringLiteral("../seasons/courses.ini")));
+        QVERIFY(Testing::CopyFixture(QStringLiteral("seasons/history.ini"),
+                                     F.Data->filePath(QStringLiteral("History.ini"))));
+        F.Open();
+        ClickPlayer(0);
+        // The slots alone: the lowest ten of twenty, 3.0 + 9 x 40.0 = 363.0, / 10 x 0.96.
+        QCOMPARE(MainForm->HandicapLabel->text(), QStringLiteral("USGA Handicap: 34.8"));
+        QCOMPARE(MainForm->WhsIndexLabel->text(), QStringLiteral("WHS Index: 13.0"));
+        ShowTrendForm();
+
+        const QList<QStringList> table = TrendTable();
+        QCOMPARE(table.size(), 40);
+        const QList<std::pair<int, QStringList>> expected{
+            {2, {"2025-05-03", "Oak Park", "82", "10.0", "10.0", "", "", "8.0"}},
+            // Five: the lowest one, x 0.96 = 9.6; the WHS index is the lowest one as it is.
+            {4, {"2025-05-05", "Oak Park", "82", "10.0", "10.0", "", "9.6", "10.0"}},
+            {19, {"2025-05-20", "Oak Park", "82", "10.0", "10.0", "", "9.6", "10.0"}},
+            // 2026: the reduction column shows what the last round later took off them.
+            {20, {"2026-04-01", "Oak Park", "112", "40.0", "40.0", "2.0", "9.6", "10.0"}},
+            // Twelve of 40.0 in: the pre-2020 lowest ten hold two of them, 160.0 / 10 x 0.96 =
+            // 15.36; the WHS lowest eight are still eight 10.0s.
+            {31, {"2026-04-12", "Oak Park", "112", "40.0", "40.0", "2.0", "15.3", "10.0"}},
+            // (7 x 10.0 + 40.0) / 8 = 13.75, 13.8: more than 3.0 above 8.0, so 11.0 + 2.8 / 2.
+            {32,
+             {"2026-04-13", "Oak Park", "112", "40.0", "40.0", "2.0", "18.2", "12.4 (soft cap)"}},
+            // (6 x 10.0 + 2 x 40.0) / 8 = 17.5, soft 11.0 + 3.25 = 14.3, held at 8.0 + 5.0.
+            {33,
+             {"2026-04-14", "Oak Park", "112", "40.0", "40.0", "2.0", "21.1", "13.0 (hard cap)"}},
+            // 13.0 - 3.0 = 10.0 below: 2.0 off it and the 19 before it, all of 2026. Computed
+            // (1.0 + 7 x 38.0) / 8 = 33.375, 33.4; the hard cap holds it.
+            {39,
+             {"2026-04-20", "Oak Park", "75", "3.0", "3.0", "2.0, exceptional", "34.8",
+              "13.0 (hard cap)"}},
+        };
+        for (const auto& [row, texts] : expected)
+            QCOMPARE(table[row], texts);
+        QCOMPARE(TrendForm->TrendGrid->item(32, 7)->toolTip(),
+                 QStringLiteral("Computed 13.8; more than 3.0 above the Low Index 8.0, so half "
+                                "the excess counts"));
+        QCOMPARE(TrendForm->WhsLabel->text(),
+                 QStringLiteral("World Handicap System index: 13.0, the average of the lowest 8 "
+                                "of the 20 most recent differentials, 20 of them reduced by 2.0 "
+                                "for exceptional scores. Low Index: 8.0; the hard cap holds the "
+                                "computed 33.4 to 13.0."));
+        QCOMPARE(TrendForm->Chart->WhsIndexLine().last().y(), 13.0);
+
+        // Every course, sorted: WHS 13.0 x slope / 113 + rating - par, none without a par;
+        // pre-2020 34.8 x slope / 113. Elm Ridge: 13.0 x 131 / 113 = 15.07, + 3.5 = 18.57,
+        // 19; 34.8 x 131 / 113 = 40.34, 40.
+        QCOMPARE(TableTexts(TrendForm->CourseHandicapGrid),
+                 (QList<QStringList>{
+                     {"Elm Ridge", "74.5", "131", "71", "19", "40"},
+                     {"No Par Links", "70.1", "120", "", "", "37"},
+                     {"Oak Park", "72.0", "113", "72", "13", "35"},
+                 }));
     }
 
     void ClosedWindowCatchesUp()
