@@ -105,18 +105,19 @@ std::vector<TrendRow> HandicapTrend(const std::vector<StoredRound>& slots,
         while (groupEnd < trend.size() && trend[groupEnd].Date == trend[i].Date)
             ++groupEnd;
 
+        // Both formulas take at most the most recent twenty, and the rows are in date order:
+        // the last twenty with a differential are those, whatever the record's length.
         std::vector<std::int64_t> differentials;
         std::vector<DatedDifferential> dated;
-        for (std::size_t j = 0; j < groupEnd; ++j) {
+        for (std::size_t j = groupEnd;
+             j-- > 0 && differentials.size() < static_cast<std::size_t>(SlotCount);) {
             if (!trend[j].HasDifferential)
                 continue;
             differentials.push_back(trend[j].Differential);
             dated.push_back({trend[j].Date, trend[j].WhsDifferential});
         }
-        // The pre-2020 formula takes the most recent twenty (the WHS one picks its own).
-        if (differentials.size() > SlotCount)
-            differentials.erase(differentials.begin(),
-                                differentials.end() - static_cast<std::ptrdiff_t>(SlotCount));
+        std::reverse(differentials.begin(), differentials.end());
+        std::reverse(dated.begin(), dated.end());
         const std::optional<UsgaFigures> index = UsgaIndex(std::move(differentials));
         const std::optional<WhsFigures> whsIndex = WhsIndex(std::move(dated));
         for (std::size_t j = i; j < groupEnd; ++j) {
