@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
@@ -63,13 +64,6 @@ bool HasWriteBit(mode_t mode)
     return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
-mode_t CurrentUmask()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}
-
 // False with errno set when the bytes could not all be written.
 bool WriteAll(int fd, const QByteArray& bytes)
 {
@@ -98,7 +92,31 @@ QByteArray TemporaryPrefix(const QString& path)
     return '.' + Native(QFileInfo(path).fileName()) + ".linksmere-";
 }
 
-constexpr std::size_t TemporaryLetters = 6; // mkostemp's XXXXXX
+constexpr std::size_t TemporaryLetters = 6;
+constexpr char NameLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+// Creates a file of a fresh name, its last letters chosen at random, as mkostemp does but with
+// the mode given, which the kernel narrows by the umask (or the folder's default ACL): reading
+// the mask would change it for every thread for a moment.
+int CreateTemporary(QByteArray& name, mode_t mode)
+{
+    constexpr int Tries = 100;
+    for (int attempt = 0; attempt < Tries; ++attempt) {
+        // From the system's source each time: processes forked from one parent would
+        // otherwise all try the same names.
+        quint64 random = QRandomGenerator::system()->generate64();
+        for (qsizetype i = name.size() - qsizetype(TemporaryLetters); i < name.size(); ++i) {
+            name[i] = NameLetters[random % (sizeof NameLetters - 1)];
+            random /= sizeof NameLetters - 1;
+        }
+        const int fd = ::open(name.constData(),
+                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
 
 bool IsTemporaryName(const char* name, const QByteArray& prefix)
 {
@@ -484,12 +502,14 @@ SaveOutcome SaveReplacing(const QString& path, const QByteArray& bytes,
             return errno == ELOOP ? Changed() : Failure(errno);
         ::close(probe);
     }
-    mode_t mode = exists ? (fileInfo.st_mode & 07777) : (0666 & ~CurrentUmask());
 
     if (Fails(SaveStep::CreateTemp))
         return Failure(0);
     QByteArray temp = directory + '/' + TemporaryPrefix(path) + QByteArray(TemporaryLetters, 'X');
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    // A new file gets the mode any new file of this user gets. A replacement stays private
+    // until it takes the old file's mode after the writes: others who cannot read the file
+    // must not read its content while it is being saved.
+    const int fd = CreateTemporary(temp, exists ? mode_t(S_IRUSR | S_IWUSR) : mode_t(0666));
     if (fd < 0)
         return Failure(errno);
     // Held until the rename, so that a later save can tell a live temporary from a leftover.
@@ -510,14 +530,18 @@ SaveOutcome SaveReplacing(const QString& path, const QByteArray& bytes,
         // A file shared between users keeps its group, and its owner where that is allowed.
         const uid_t owner = ::geteuid() == 0 ? fileInfo.st_uid : static_cast<uid_t>(-1);
         [[maybe_unused]] const int ignored = ::fchown(fd, owner, fileInfo.st_gid);
-        struct stat made = {};
-        if (::fstat(fd, &made) != 0)
-            return abandon(errno);
+    }
+    struct stat created = {};
+    if (::fstat(fd, &created) != 0)
+        return abandon(errno);
+    mode_t mode = created.st_mode & 07777;
+    if (exists) {
+        mode = fileInfo.st_mode & 07777;
         // The group the new file got instead (the folder's, or this user's) never gains the
         // access the file's own group had; nor does a new owner gain the set-user-ID bit.
-        if (made.st_gid != fileInfo.st_gid)
+        if (created.st_gid != fileInfo.st_gid)
             mode &= ~static_cast<mode_t>(S_IRWXG | S_ISGID);
-        if (made.st_uid != fileInfo.st_uid)
+        if (created.st_uid != fileInfo.st_uid)
             mode &= ~static_cast<mode_t>(S_ISUID);
     }
     if (Fails(SaveStep::WriteTemp))

@@ -122,10 +122,11 @@ struct SaveOutcome
 // Replaces the file's content crash-safely: a temporary file in the same directory is
 // written, flushed and renamed over the file, then the directory is flushed. The file's
 // permission bits (set-id bits too) and group (and its owner, where that is permitted) are
-// kept; when the group cannot be kept, the group has no access to the new file. Just before
-// the rename the file must still be the one read, with the stamp given (or still absent when
-// none is given); where the file system can swap two names at once, a file put in its place
-// in the last moment is swapped back rather than lost.
+// kept; when the group cannot be kept, the group has no access to the new file. A file that
+// did not exist gets what the user's mask (or the folder's default ACL) gives a new file.
+// Just before the rename the file must still be the one read, with the stamp given (or still
+// absent when none is given); where the file system can swap two names at once, a file put in
+// its place in the last moment is swapped back rather than lost.
 SaveOutcome SaveReplacing(const QString& path, const QByteArray& bytes,
                           const std::optional<FileStamp>& expected, bool flushFolder = true);
 

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <grp.h>
 #include <linux/fs.h>
 #include <sys/file.h>
@@ -61,6 +62,20 @@ const QString LoneSurrogate(QChar(0xD800));
 QByteArray Native(const QString& path)
 {
     return QFile::encodeName(path);
+}
+
+// The exit status of a process of its own that runs what is given; -1 when it did not exit.
+int ExitOfChild(const std::function<int()>& run)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0)
+        ::_exit(run());
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }
 
 } // namespace
@@ -1043,19 +1058,14 @@ private Q_SLOTS:
             return;
         // Another user, who can read the folder: no way to open the lock file at all.
         QCOMPARE(::chmod(Native(Dir.path()).constData(), 0755), 0);
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-                ::_exit(2);
-            const bool opened =
-                ::open(Native(folder + "/.linksmere.lock").constData(), O_RDONLY) >= 0;
-            ::_exit(opened ? 1 : errno == EACCES ? 0 : 3);
-        }
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        QVERIFY(WIFEXITED(status));
-        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(ExitOfChild([&] {
+                     if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                         return 2;
+                     const bool opened =
+                         ::open(Native(folder + "/.linksmere.lock").constData(), O_RDONLY) >= 0;
+                     return opened ? 1 : errno == EACCES ? 0 : 3;
+                 }),
+                 0);
     }
 
     // In a folder others can write to, a data file that is another user's symbolic link may
@@ -1148,22 +1158,18 @@ private Q_SLOTS:
         QCOMPARE(::chown(Native(folder).constData(), 65534, 65534), 0);
         QCOMPARE(::chown(Native(path).constData(), 65534, static_cast<gid_t>(group)), 0);
         QCOMPARE(::chmod(Native(path).constData(), static_cast<mode_t>(mode)), 0);
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
-                ::_exit(2);
-            try {
-                ProfileFile(path).PutText("A", "K", "1");
-            } catch (const WriteError&) {
-                ::_exit(3);
-            }
-            ::_exit(0);
-        }
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        QVERIFY(WIFEXITED(status));
-        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(ExitOfChild([&] {
+                     if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
+                         ::setuid(65534) != 0)
+                         return 2;
+                     try {
+                         ProfileFile(path).PutText("A", "K", "1");
+                     } catch (const WriteError&) {
+                         return 3;
+                     }
+                     return 0;
+                 }),
+                 0);
         struct stat st = {};
         QCOMPARE(::stat(Native(path).constData(), &st), 0);
         QCOMPARE(Linksmere::Testing::ReadAll(path), QByteArray("[A]\nK=1\n"));
@@ -1366,6 +1372,37 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(WriteError, ini.Apply(edits));
         QVERIFY(!QFile::exists(FilePath));
         QCOMPARE(DirEntries(), QStringList{});
+    }
+
+    // A file the program creates gets what the user's mask leaves of read and write for all,
+    // as every new file of the user's does.
+    void NewFileModeFromMask_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("the usual mask") << 022 << 0644;
+        QTest::newRow("closed to others") << 027 << 0640;
+        QTest::newRow("private") << 077 << 0600;
+        QTest::newRow("no mask") << 0 << 0666;
+    }
+    void NewFileModeFromMask()
+    {
+        QFETCH(int, mask);
+        QFETCH(int, mode);
+        // A process of its own, since the mask is the whole process's.
+        QCOMPARE(ExitOfChild([&] {
+                     ::umask(static_cast<mode_t>(mask));
+                     try {
+                         ProfileFile(FilePath).PutText("A", "K", "1");
+                     } catch (const WriteError&) {
+                         return 3;
+                     }
+                     return 0;
+                 }),
+                 0);
+        struct stat st = {};
+        QCOMPARE(::stat(QFile::encodeName(FilePath).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), mode);
     }
 
     void PermissionBitsKept()
