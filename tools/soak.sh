@@ -72,8 +72,8 @@ mkdir -p build
 exec 9>build/.soak.lock
 flock -n 9 || { echo "soak: another run of tools/soak.sh is going on" >&2; exit 2; }
 
-soak=build/soak/tools/soak/linksmere_soak
-fuzzer=build/fuzz/tools/soak/linksmere_profile_fuzz
+soak=build/soak/tests/soak/linksmere_soak
+fuzzer=build/fuzz/tests/soak/linksmere_profile_fuzz
 run="$PWD/build/soak-run"
 rm -rf "$run"
 mkdir -p "$run"
@@ -139,13 +139,13 @@ if [ -z "$only" ] || [ "$only" = inplace ]; then
 fi
 
 if [ -z "$only" ] || [ "$only" = fuzz ]; then
-  # The seeds are plain files; each gets a few edit choices in front (see ProfileFuzz.cpp).
+  # The seeds are plain files; each gets a few edit choices in front (see tests/soak/ProfileFuzz.cpp).
   corpus=build/fuzz/corpus findings=build/fuzz/findings
   mkdir -p "$corpus" "$findings"
   prefixes=('\x00\x00\x00\x00' '\x00\x00\x01\x81' '\x00\x01\x00\x00' '\x00\x02\x01\x00'
             '\x00\x03\x80\x00' '\x02\x00\x00\x80\x00\x81\x00\x00\x00\x91'
             '\x01\x00\x40\x4b\x01\x00\x10')
-  for seedFile in tools/soak/corpus/*; do
+  for seedFile in tests/soak/corpus/*; do
     for i in "${!prefixes[@]}"; do
       { printf "${prefixes[$i]}"; cat "$seedFile"; } >"$corpus/seed-$(basename "$seedFile")-$i"
     done
@@ -159,7 +159,7 @@ if [ -z "$only" ] || [ "$only" = fuzz ]; then
   ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
     "$fuzzer" -fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
     -max_total_time="$fuzz_seconds" -seed="$seed" -max_len=4096 -timeout=20 \
-    -rss_limit_mb=4096 -dict=tools/soak/profile.dict -artifact_prefix="$findings/" \
+    -rss_limit_mb=4096 -dict=tests/soak/profile.dict -artifact_prefix="$findings/" \
     "$corpus" >"$log" 2>&1 || true
   rm -rf "$PROFILE_FUZZ_DIR"
   runs=$(sed -n 's/^#\([0-9]*\): cov.*/\1/p' "$log" | tail -1)
