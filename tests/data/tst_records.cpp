@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +33,9 @@ private:
     }
 
 private Q_SLOTS:
+    // The name order is the user's locale's, taken at its first use: the one the cases
+    // expect, whatever the shell that runs them says.
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void init()
     {
         QVERIFY(Dir.isValid());
