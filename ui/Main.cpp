@@ -23,7 +23,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -36,11 +35,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <optional>
-#include <system_error>
 #include <utility>
 
 namespace Linksmere {
@@ -48,8 +43,6 @@ namespace Linksmere {
 TMainForm* MainForm = nullptr;
 
 namespace {
-
-QString DataDirectoryOverride;
 
 constexpr int GridRows = Core::SlotCount;
 constexpr int GridColumns = Data::RoundColumn::Count;
@@ -106,131 +99,12 @@ protected:
     }
 };
 
-// The names of the player list, in its order.
-QStringList SortedPlayerNames(const Data::ProfileFile& players)
-{
-    QStringList names = Data::ReadPlayerNames(players);
-    Data::SortNames(names);
-    return names;
-}
-
-// The read begun before the main window was made, and the file it reads.
-QString EarlyRosterPath;
-RosterRead EarlyRoster;
-
-RosterRead TakeRosterRead(const QString& path)
-{
-    RosterRead early = std::move(EarlyRoster);
-    if (early.Valid() && EarlyRosterPath == path)
-        return early;
-    return RosterRead(path);
-}
-
 std::string DecimalSeparator()
 {
     return QLocale().decimalPoint().toStdString();
 }
 
 } // namespace
-
-struct RosterRead::Waiting
-{
-    std::mutex Mutex;
-    std::condition_variable Wake;
-    bool Wanted = false;
-};
-
-RosterRead::RosterRead(const QString& path) : Wait(std::make_shared<Waiting>())
-{
-    const auto read = [path, wait = Wait](bool onThread) {
-        // Whether the moment came; waiting ends early when the roster is wanted. Wanted after
-        // that moment, the thread goes on all the same: the window would otherwise do the
-        // same read itself.
-        const auto waitFor = [&](std::chrono::system_clock::time_point moment) {
-            std::unique_lock lock(wait->Mutex);
-            wait->Wake.wait_until(lock, moment, [&] { return wait->Wanted; });
-            return std::chrono::system_clock::now() >= moment;
-        };
-        // A file changed moments ago would be read twice, now and again once its stamp can
-        // tell; a short wait for that moment costs less than the first read.
-        constexpr auto ShortWait = std::chrono::milliseconds(100);
-        if (const auto tellsFrom = Data::ProfileFile::StampTellsFrom(path);
-            onThread && tellsFrom && *tellsFrom - std::chrono::system_clock::now() < ShortWait)
-            waitFor(*tellsFrom);
-        auto file = std::make_unique<Data::ProfileFile>(path);
-        QStringList names = SortedPlayerNames(*file);
-        if (const auto tellsFrom = file->StampTellsFrom();
-            onThread && tellsFrom && waitFor(*tellsFrom))
-            names = SortedPlayerNames(*file);
-        return Roster{std::move(file), std::move(names)};
-    };
-    // A small roster (or none) is read in far less time than a thread takes to start: it is
-    // read when the roster is taken.
-    constexpr qint64 LargeRoster = qint64{1} << 20;
-    if (QFileInfo(path).size() >= LargeRoster) {
-        try {
-            Result = std::async(std::launch::async, read, true);
-            return;
-        } catch (const std::system_error&) {
-        }
-    }
-    Result = std::async(std::launch::deferred, read, false);
-}
-
-RosterRead::~RosterRead()
-{
-    // The thread is joined when its result goes; it must not wait for the file first.
-    StopWaiting();
-}
-
-RosterRead& RosterRead::operator=(RosterRead&& other) noexcept
-{
-    if (this != &other) {
-        StopWaiting();
-        Wait = std::move(other.Wait);
-        Result = std::move(other.Result);
-    }
-    return *this;
-}
-
-void RosterRead::StopWaiting()
-{
-    if (!Wait)
-        return;
-    {
-        const std::lock_guard lock(Wait->Mutex);
-        Wait->Wanted = true;
-    }
-    Wait->Wake.notify_all();
-}
-
-Roster RosterRead::Take()
-{
-    StopWaiting();
-    return Result.get();
-}
-
-QString DataDirectory()
-{
-    if (!DataDirectoryOverride.isEmpty())
-        return DataDirectoryOverride;
-    return QCoreApplication::applicationDirPath();
-}
-
-void SetDataDirectory(const QString& directory)
-{
-    DataDirectoryOverride = directory;
-}
-
-void ReadRosterEarly()
-{
-    // What the application will give as its directory, known before it exists.
-    const QString executable = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    if (executable.isEmpty())
-        return;
-    EarlyRosterPath = QFileInfo(executable).path() + QStringLiteral("/Players.ini");
-    EarlyRoster = RosterRead(EarlyRosterPath);
-}
 
 TMainForm::TMainForm(QWidget* parent)
     : TFixedForm(parent, QStringLiteral("MainForm"),

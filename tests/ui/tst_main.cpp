@@ -8,15 +8,11 @@
 #include "ui/Main.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 using namespace Linksmere;
 using namespace Linksmere::Testing;
@@ -123,74 +119,6 @@ private Q_SLOTS:
                               QStringLiteral("pine hollow"), QStringLiteral("72.0"),
                               QStringLiteral("113")}));
         QCOMPARE(report.Rows.at(5).Date, QString());
-    }
-
-    // The program begins reading the Players.ini beside it before the main window exists; a
-    // main window pointed at another directory must show that directory's players.
-    void EarlyReadOfAnotherFileIsNotShown()
-    {
-        QVERIFY(!QFile::exists(QCoreApplication::applicationDirPath() +
-                               QStringLiteral("/Players.ini")));
-        ReadRosterEarly();
-        QVERIFY(F.UsePlayers(QStringLiteral("players.ini")));
-        F.Open();
-        QCOMPARE(ListEntries(), QStringList({QStringLiteral("Alice"), QStringLiteral("bob"),
-                                             QStringLiteral("Pat Doe")}));
-    }
-
-    // A large roster changed just before it is read ahead: its thread reads it once its stamp
-    // can tell that version from a later one (waiting for that moment when it is near, reading
-    // it again when it is not), so the window's first reads need only a stat, and a version
-    // written meanwhile is the one listed. Taken before that moment, the roster comes at once.
-    void RosterReadAhead_data()
-    {
-        QTest::addColumn<int>("stampAheadMs");
-        QTest::addColumn<bool>("rewrite");
-        QTest::addColumn<int>("takeAfterMs");
-        QTest::addColumn<QString>("firstName");
-        QTest::addColumn<bool>("stampTells");
-
-        QTest::newRow("changed moments ago") << 60 << false << 300 << "Player 0000" << true;
-        QTest::newRow("rewritten while the thread waits")
-            << 60 << true << 300 << "A newcomer" << true;
-        QTest::newRow("stamp beyond a short wait") << 150 << false << 500 << "Player 0000" << true;
-        QTest::newRow("taken while the thread waits") << 60 << false << 0 << "Player 0000" << false;
-        QTest::newRow("taken long before the stamp tells")
-            << 3600 * 1000 << false << 0 << "Player 0000" << false;
-    }
-    void RosterReadAhead()
-    {
-        QFETCH(int, stampAheadMs);
-        QFETCH(bool, rewrite);
-        QFETCH(int, takeAfterMs);
-        QFETCH(QString, firstName);
-        QFETCH(bool, stampTells);
-
-        // Over the size that is read on a thread.
-        QByteArray text;
-        for (int p = 0; p < 1100; ++p)
-            text += "[Player " + QByteArray::number(p).rightJustified(4, '0') +
-                    "]\nNote=" + QByteArray(1000, 'x') + '\n';
-        // A stamp ahead of the clock keeps the version from telling until then, however long
-        // the thread takes to start.
-        const auto writeAhead = [&](const QByteArray& bytes) {
-            QVERIFY(WriteAll(F.PlayersPath(), bytes));
-            const qint64 ahead = QDateTime::currentMSecsSinceEpoch() + stampAheadMs;
-            const timespec times[2] = {{0, UTIME_OMIT}, {ahead / 1000, (ahead % 1000) * 1000000}};
-            QCOMPARE(
-                ::utimensat(AT_FDCWD, QFile::encodeName(F.PlayersPath()).constData(), times, 0), 0);
-        };
-        writeAhead(text);
-        RosterRead read(F.PlayersPath());
-        if (rewrite) {
-            QTest::qSleep(20);
-            writeAhead("[A newcomer]\n" + text);
-        }
-        QTest::qSleep(takeAfterMs);
-        const Roster roster = read.Take();
-        QCOMPARE(roster.SortedNames.value(0), firstName);
-        QCOMPARE(roster.SortedNames.size(), rewrite ? 1101 : 1100);
-        QCOMPARE(!roster.File->StampTellsFrom().has_value(), stampTells);
     }
 
     // A name of blanks reads back as the empty name, which must still be shown at start.

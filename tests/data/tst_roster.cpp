@@ -1,0 +1,115 @@
+// The roster read for the player list: ahead of the window, on a thread of its own when the
+// file is large, and the early read of the executable's Players.ini.
+#include "data/Profile.h"
+#include "data/Roster.h"
+#include "data/Seams.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+using namespace Linksmere::Data;
+using Linksmere::Testing::WriteAll;
+
+class TestRoster : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> Dir;
+
+    QString PlayersPath() const { return Dir->filePath(QStringLiteral("Players.ini")); }
+
+private Q_SLOTS:
+    // The names come in the user's locale's order, taken at its first use.
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void init()
+    {
+        Dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(Dir->isValid());
+        // The files a test writes just before are whole at once.
+        SetWaitSeams(nullptr, std::chrono::nanoseconds(0));
+    }
+    void cleanup()
+    {
+        SetWaitSeams(nullptr);
+        Dir.reset();
+    }
+
+    // The program begins reading the Players.ini beside it before the main window exists; the
+    // roster of another file must be that file's.
+    void EarlyReadOfAnotherFileIsNotTaken()
+    {
+        QVERIFY(!QFile::exists(QCoreApplication::applicationDirPath() +
+                               QStringLiteral("/Players.ini")));
+        ReadRosterEarly();
+        QVERIFY(WriteAll(PlayersPath(), "[Pat Doe]\n[bob]\n[Alice]\n"));
+        const Roster roster = TakeRosterRead(PlayersPath()).Take();
+        QCOMPARE(roster.SortedNames, QStringList({QStringLiteral("Alice"), QStringLiteral("bob"),
+                                                  QStringLiteral("Pat Doe")}));
+    }
+
+    // A large roster changed just before it is read ahead: its thread reads it once its stamp
+    // can tell that version from a later one (waiting for that moment when it is near, reading
+    // it again when it is not), so the window's first reads need only a stat, and a version
+    // written meanwhile is the one listed. Taken before that moment, the roster comes at once.
+    void RosterReadAhead_data()
+    {
+        QTest::addColumn<int>("stampAheadMs");
+        QTest::addColumn<bool>("rewrite");
+        QTest::addColumn<int>("takeAfterMs");
+        QTest::addColumn<QString>("firstName");
+        QTest::addColumn<bool>("stampTells");
+
+        QTest::newRow("changed moments ago") << 60 << false << 300 << "Player 0000" << true;
+        QTest::newRow("rewritten while the thread waits")
+            << 60 << true << 300 << "A newcomer" << true;
+        QTest::newRow("stamp beyond a short wait") << 150 << false << 500 << "Player 0000" << true;
+        QTest::newRow("taken while the thread waits") << 60 << false << 0 << "Player 0000" << false;
+        QTest::newRow("taken long before the stamp tells")
+            << 3600 * 1000 << false << 0 << "Player 0000" << false;
+    }
+    void RosterReadAhead()
+    {
+        QFETCH(int, stampAheadMs);
+        QFETCH(bool, rewrite);
+        QFETCH(int, takeAfterMs);
+        QFETCH(QString, firstName);
+        QFETCH(bool, stampTells);
+
+        // Over the size that is read on a thread.
+        QByteArray text;
+        for (int p = 0; p < 1100; ++p)
+            text += "[Player " + QByteArray::number(p).rightJustified(4, '0') +
+                    "]\nNote=" + QByteArray(1000, 'x') + '\n';
+        // A stamp ahead of the clock keeps the version from telling until then, however long
+        // the thread takes to start.
+        const auto writeAhead = [&](const QByteArray& bytes) {
+            QVERIFY(WriteAll(PlayersPath(), bytes));
+            const qint64 ahead = QDateTime::currentMSecsSinceEpoch() + stampAheadMs;
+            const timespec times[2] = {{0, UTIME_OMIT}, {ahead / 1000, (ahead % 1000) * 1000000}};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(PlayersPath()).constData(), times, 0),
+                     0);
+        };
+        writeAhead(text);
+        RosterRead read(PlayersPath());
+        if (rewrite) {
+            QTest::qSleep(20);
+            writeAhead("[A newcomer]\n" + text);
+        }
+        QTest::qSleep(takeAfterMs);
+        const Roster roster = read.Take();
+        QCOMPARE(roster.SortedNames.value(0), firstName);
+        QCOMPARE(roster.SortedNames.size(), rewrite ? 1101 : 1100);
+        QCOMPARE(!roster.File->StampTellsFrom().has_value(), stampTells);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRoster)
+#include "tst_roster.moc"
