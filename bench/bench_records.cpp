@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 
@@ -461,6 +462,129 @@ void BM_ImportRounds(benchmark::State& state)
 }
 BENCHMARK(BM_ImportRounds)->Unit(benchmark::kMillisecond);
 
+// The four record commands as the main window runs them, each one replacement of the file
+// (New Round with the history beside it, as the window writes it). What a command changes is
+// put back between the timed turns, untimed, so that the file keeps its size.
+enum class Command
+{
+    NewRound,
+    DeleteRound,
+    NewPlayer,
+    DeletePlayer,
+};
+
+void RunCommand(Command command, Data::ProfileFile& players, Data::ProfileFile& history,
+                const Roster& roster, int i, benchmark::State& state)
+{
+    const QString name = PlayerName((i * 7919) % roster.Count);
+    switch (command) {
+    case Command::NewRound:
+        Data::AddRound(players, history, name, QStringLiteral("2027-02-%1").arg(10 + i % 18),
+                       70 + i % 40, CourseName(i % CourseCount));
+        return;
+    case Command::DeleteRound: {
+        const std::optional<Core::StoredRound> shown = Data::ReadRound(players, name, 1);
+        Data::DeleteShownRound(players, name, *shown);
+        state.PauseTiming();
+        Data::WriteRound(players, name, 1, QString::fromStdString(shown->Date), shown->Score,
+                         QString::fromStdString(shown->Course));
+        state.ResumeTiming();
+        return;
+    }
+    case Command::NewPlayer: {
+        const QString fresh = name + QStringLiteral(" Junior");
+        Data::AddPlayer(players, fresh);
+        state.PauseTiming();
+        Data::ErasePlayer(players, fresh);
+        state.ResumeTiming();
+        return;
+    }
+    case Command::DeletePlayer: {
+        const std::vector<Core::StoredRound> rounds = Data::ReadRounds(players, name);
+        Data::ErasePlayer(players, history, name);
+        state.PauseTiming();
+        for (const Core::StoredRound& r : rounds)
+            Data::WriteRound(players, name, r.Slot, QString::fromStdString(r.Date), r.Score,
+                             QString::fromStdString(r.Course));
+        state.ResumeTiming();
+        return;
+    }
+    }
+}
+
+void BM_RecordCommand(benchmark::State& state)
+{
+    Roster& roster = RosterOf(static_cast<int>(state.range(0)));
+    const auto command = static_cast<Command>(state.range(1));
+    const QString history = roster.Dir.filePath(QStringLiteral("History.ini"));
+    QFile::remove(history);
+    OpenFiles open(roster);
+    Data::ProfileFile historyFile(history);
+    open.Players.ListSections();
+    int i = 0;
+    for (auto _ : state)
+        RunCommand(command, open.Players, historyFile, roster, i++, state);
+    QFile::remove(history);
+    AgeFile(roster.Players);
+}
+BENCHMARK(BM_RecordCommand)
+    ->ArgNames({"players", "command"})
+    ->ArgsProduct({{10000, 50000, 100000}, {0, 1, 2, 3}})
+    ->MinTime(2)
+    ->Unit(benchmark::kMillisecond);
+
+// The process's resident memory, and its high-water mark since the last reset, in bytes.
+qint64 StatusBytes(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(static_cast<qsizetype>(std::strlen(field)))
+                       .trimmed()
+                       .split(' ')
+                       .front()
+                       .toLongLong() *
+                   1024;
+    }
+    return 0;
+}
+
+void ResetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// Memory over a session of writes: the roster read as at start-up, then each command twice.
+// Reports what the writes held above the start-up's memory, in sizes of the file.
+void BM_WriteMemory(benchmark::State& state)
+{
+    Roster& roster = RosterOf(static_cast<int>(state.range(0)));
+    const QString history = roster.Dir.filePath(QStringLiteral("History.ini"));
+    double above = 0;
+    const double fileSize = static_cast<double>(QFileInfo(roster.Players).size());
+    for (auto _ : state) {
+        QFile::remove(history);
+        OpenFiles open(roster);
+        Data::ProfileFile historyFile(history);
+        open.Players.ListSections();
+        const qint64 started = StatusBytes("VmRSS:");
+        ResetPeak();
+        int i = 0;
+        for (int turn = 0; turn < 2; ++turn)
+            for (int c = 0; c <= static_cast<int>(Command::DeletePlayer); ++c)
+                RunCommand(static_cast<Command>(c), open.Players, historyFile, roster, i++, state);
+        above = std::max(above, static_cast<double>(StatusBytes("VmHWM:") - started) / fileSize);
+    }
+    QFile::remove(history);
+    AgeFile(roster.Players);
+    state.counters["peak_files"] = above;
+}
+BENCHMARK(BM_WriteMemory)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // The course list loaded from a file of many courses.
 void BM_CourseList(benchmark::State& state)
 {
@@ -527,7 +651,12 @@ void BM_ReplaceFileOnce(benchmark::State& state)
     }
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
-BENCHMARK(BM_ReplaceFileOnce)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceFileOnce)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->MinTime(2)
+    ->Unit(benchmark::kMillisecond);
 
 // Export Rounds as CSV: every player's rounds with both differentials and both indexes after
 // each round, from one snapshot of the file.
@@ -548,6 +677,7 @@ class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     std::map<std::string, double> Times; // real time per iteration, nanoseconds
+    std::map<std::string, double> Peaks; // the peak_files counter, where one is reported
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
@@ -555,6 +685,9 @@ public:
             Times[r.benchmark_name()] = r.GetAdjustedRealTime() *
                                         benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
                                         benchmark::GetTimeUnitMultiplier(r.time_unit);
+        for (const Run& r : runs)
+            if (const auto c = r.counters.find("peak_files"); c != r.counters.end())
+                Peaks[r.benchmark_name()] = c->second;
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -588,16 +721,34 @@ int main(int argc, char** argv)
     const double withoutHistory = t("BM_NewRoundHistory/0");
     const double withHistory = t("BM_NewRoundHistory/1000");
     const double freshScan = t("BM_ReadFreshAndScan/10000");
-    if (fast <= 0 || small <= 0 || naive <= 0 || write <= 0 || floor <= 0 || afterWrite <= 0 ||
-        afterOtherWrite <= 0 || cycle <= 0 || startup <= 0 || scan <= 0 || freshScan <= 0 ||
-        withoutHistory <= 0 || withHistory <= 0)
-        return 0; // a filtered run: no ratios to check
+
     int failed = 0;
-    auto check = [&](const char* what, double ratio, bool met) {
-        std::printf("%-58s %10.1f  %s\n", what, ratio, met ? "met" : "NOT MET");
+    auto check = [&](const std::string& what, double ratio, bool met) {
+        std::printf("%-64s %10.2f  %s\n", what.c_str(), ratio, met ? "met" : "NOT MET");
         failed += met ? 0 : 1;
     };
     std::printf("\nTargets\n");
+    const char* commands[] = {"New Round", "Delete Round", "New Player", "Delete Player"};
+    for (const int players : {10000, 50000, 100000}) {
+        const double once = t(("BM_ReplaceFileOnce/" + std::to_string(players)).c_str());
+        for (int c = 0; c < 4; ++c) {
+            const double command = t(("BM_RecordCommand/players:" + std::to_string(players) +
+                                      "/command:" + std::to_string(c))
+                                         .c_str());
+            if (once > 0 && command > 0)
+                check(std::string(commands[c]) + ", " + std::to_string(players / 1000) +
+                          "k / replace the file once (<= 1.3)",
+                      command / once, command / once <= 1.3);
+        }
+    }
+    if (const auto memory = reporter.Peaks.find("BM_WriteMemory/100000/iterations:1");
+        memory != reporter.Peaks.end())
+        check("peak over start-up after writes, 100k, in file sizes (< 2)", memory->second,
+              memory->second < 2);
+    if (fast <= 0 || small <= 0 || naive <= 0 || write <= 0 || floor <= 0 || afterWrite <= 0 ||
+        afterOtherWrite <= 0 || cycle <= 0 || startup <= 0 || scan <= 0 || freshScan <= 0 ||
+        withoutHistory <= 0 || withHistory <= 0)
+        return failed == 0 ? 0 : 1; // a filtered run: only the ratios it has
     check("naive switch / player switch at 10,000 players (>= 100)", naive / fast,
           naive / fast >= 100);
     check("player switch 10,000 / 10 players (<= 3)", fast / small, fast / small <= 3);
@@ -611,9 +762,9 @@ int main(int argc, char** argv)
     // that reuses its memory is shown beside it.
     check("start-up data / read into fresh memory and scan, 10,000 (<= 5)", startup / freshScan,
           startup / freshScan <= 5);
-    std::printf("%-58s %10.1f\n", "start-up data / read and scan, memory reused", startup / scan);
+    std::printf("%-64s %10.2f\n", "start-up data / read and scan, memory reused", startup / scan);
     // With warm caches the switch does less than half the work a write's cold caches cost it.
-    std::printf("%-58s %10.1f\n", "switch after a write / on an old file, caches warm",
+    std::printf("%-64s %10.2f\n", "switch after a write / on an old file, caches warm",
                 afterWrite / fast);
     return failed == 0 ? 0 : 1;
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <optional>
 
 namespace Linksmere::Data {
@@ -886,93 +887,282 @@ void ProfileFile::RemoveSection(const QString& section)
     Apply({ProfileEdit::RemoveSection(section)});
 }
 
-// Applies edits to a copy of the parsed file, each through the cache's one splice path.
+// Applies edits to pieces of the parsed file and puts the new text together once: a section an
+// edit touches is worked on as a copy of its own lines, each new section as a text of its own,
+// and the rest goes from the version read straight into the new text. So a write costs one
+// pass over the file however many edits it holds (an import holds thousands), and the file is
+// held at most twice while it is written.
 class ProfileEditor
 {
 public:
     using Cache = ProfileFile::Cache;
     using Change = Cache::Change;
 
-    explicit ProfileEditor(Cache& cache) : Parsed(cache), Break(LineBreakOf(cache.WorkingBytes))
-    {
-        if (Parsed.EncodingPending) {
-            Parsed.FileEncoding = ClassifyEightBit(Parsed.WorkingBytes);
-            Parsed.EncodingPending = false;
-        }
-    }
+    explicit ProfileEditor(const Cache& base)
+        : Base(base), FileEncoding(base.EncodingPending ? ClassifyEightBit(base.WorkingBytes)
+                                                        : base.FileEncoding),
+          Break(LineBreakOf(base.WorkingBytes))
+    {}
 
     void Apply(const ProfileEdit& edit)
     {
         const QString folded = Fold(edit.Section);
         switch (edit.What) {
         case ProfileEdit::Kind::Put:
-            Put(folded, edit.Section, edit.Key, edit.Value);
+            if (Cache* piece = Find(folded))
+                Put(*piece, edit.Key, edit.Value);
+            else
+                AppendSection(edit.Section, folded, Line(edit.Key, edit.Value) + Break);
             break;
         case ProfileEdit::Kind::RemoveKey:
-            RemoveKey(folded, edit.Key);
+            if (Cache* piece = Find(folded))
+                RemoveKey(*piece, edit.Key);
             break;
         case ProfileEdit::Kind::RemoveSection:
-            RemoveSection(folded);
+            RemoveSection(edit.Section, folded);
             break;
         case ProfileEdit::Kind::EnsureSection:
-            if (Parsed.Find(Cache::Folded(folded)) < 0)
-                AppendSection(edit.Section, {});
+            if (BaseSection(folded) < 0 && !AddedByName.contains(folded))
+                AppendSection(edit.Section, folded, {});
             break;
         }
     }
 
     bool Changed = false;
 
-private:
-    QByteArray Encode(QStringView text) const { return EncodeWorking(text, Parsed.FileEncoding); }
-
-    void Splice(std::vector<Change> changes)
+    // The new text as the version read's unchanged stretches and the edited pieces between
+    // them, in file order: written from where they are, without a copy of the whole.
+    std::vector<QByteArrayView> Parts() const
     {
-        Parsed.Splice(std::move(changes));
+        std::vector<QByteArrayView> parts;
+        parts.reserve(2 * Touched.size() + Added.size() + 2);
+        const QByteArrayView base(Base.WorkingBytes);
+        qsizetype from = 0;
+        for (const auto& [s, piece] : Touched) {
+            parts.push_back(base.sliced(from, Base.Sections[s].Start - from));
+            if (!piece.Removed)
+                parts.emplace_back(piece.Text.WorkingBytes);
+            from = Base.EndOf(s);
+        }
+        parts.push_back(base.sliced(from));
+        if (BreakAfterBase)
+            parts.emplace_back(Break);
+        for (const Piece& piece : Added) {
+            if (!piece.Removed)
+                parts.emplace_back(piece.Text.WorkingBytes);
+        }
+        return parts;
+    }
+
+    // Makes the version read into the new one in place: each unchanged stretch of its text
+    // moves by what the pieces before it grew or shrank (those moving left in file order,
+    // then those moving right in reverse, so that none overwrites one still to move), and the
+    // pieces are copied into the gaps. The text's memory is reused, not taken afresh: a large
+    // file's fresh pages cost more than the move. Everything that can fail is done before the
+    // text changes. The target is the version read, or a copy of it.
+    void Commit(Cache& target) const
+    {
+        struct Stretch
+        {
+            qsizetype From = 0;
+            qsizetype Length = 0;
+            qsizetype Shift = 0;
+        };
+        std::vector<Stretch> stretches;
+        stretches.reserve(Touched.size() + 1);
+        qsizetype from = 0;
+        qsizetype shift = 0;
+        bool removed = false;
+        for (const auto& [s, piece] : Touched) {
+            const qsizetype start = Base.Sections[s].Start;
+            stretches.push_back({from, start - from, shift});
+            from = Base.EndOf(s);
+            shift += (piece.Removed ? 0 : piece.Text.WorkingBytes.size()) - (from - start);
+            removed = removed || piece.Removed;
+        }
+        const qsizetype oldSize = Base.WorkingBytes.size();
+        stretches.push_back({from, oldSize - from, shift});
+        qsizetype newSize = oldSize + shift + (BreakAfterBase ? Break.size() : 0);
+        for (const Piece& piece : Added)
+            newSize += piece.Removed ? 0 : piece.Text.WorkingBytes.size();
+
+        target.Sections.reserve(target.Sections.size() + Added.size());
+        QByteArray& text = target.WorkingBytes;
+        target.FileBytes = QByteArray(); // so that the text is held once and changes in place
+        if (newSize > oldSize)
+            text.resize(newSize);
+        char* data = text.data();
+
+        for (const Stretch& t : stretches) {
+            if (t.Shift < 0)
+                std::memmove(data + t.From + t.Shift, data + t.From, static_cast<size_t>(t.Length));
+        }
+        for (auto t = stretches.rbegin(); t != stretches.rend(); ++t) {
+            if (t->Shift > 0)
+                std::memmove(data + t->From + t->Shift, data + t->From,
+                             static_cast<size_t>(t->Length));
+        }
+        // The sections in their new places: those of removed pieces gone, those of the other
+        // pieces as edited, every other one moved as its stretch moved.
+        std::vector<Cache::Section>& sections = target.Sections;
+        const std::size_t count = sections.size();
+        std::size_t kept = 0;
+        std::size_t stretch = 0;
+        auto touched = Touched.cbegin();
+        for (std::size_t s = 0; s < count; ++s) {
+            if (touched != Touched.cend() && touched->first == s) {
+                const Stretch& before = stretches[stretch++];
+                const Piece& piece = touched->second;
+                ++touched;
+                if (piece.Removed)
+                    continue;
+                const qsizetype at = before.From + before.Length + before.Shift;
+                std::memcpy(data + at, piece.Text.WorkingBytes.constData(),
+                            static_cast<size_t>(piece.Text.WorkingBytes.size()));
+                sections[kept] = piece.Text.Sections.front();
+                sections[kept++].Start = at;
+                continue;
+            }
+            sections[s].Start += stretches[stretch].Shift;
+            if (kept != s)
+                sections[kept] = std::move(sections[s]);
+            ++kept;
+        }
+        sections.resize(kept);
+        const Stretch& last = stretches.back();
+        qsizetype at = last.From + last.Length + last.Shift;
+        const auto place = [&](const QByteArray& bytes) {
+            std::memcpy(data + at, bytes.constData(), static_cast<size_t>(bytes.size()));
+            at += bytes.size();
+        };
+        if (BreakAfterBase)
+            place(Break);
+        for (const Piece& piece : Added) {
+            if (piece.Removed)
+                continue;
+            sections.push_back(piece.Text.Sections.front());
+            sections.back().Start = at;
+            place(piece.Text.WorkingBytes);
+        }
+        if (newSize < oldSize)
+            text.resize(newSize);
+
+        target.FileEncoding = FileEncoding;
+        target.EncodingPending = false;
+        // Sections keep their numbers in the name index unless one of them went.
+        if (removed)
+            target.DropNameIndex();
+        target.FileBytes = FromWorking(text, FileEncoding, target.Tail);
+    }
+
+    // Whether the file's bytes are its working text as it is, which Commit can then change in
+    // place after the parts were written.
+    bool WrittenAsWorking() const
+    {
+        return (FileEncoding == Encoding::Utf8 || FileEncoding == Encoding::Windows1252) &&
+               Base.Tail.isEmpty();
+    }
+
+private:
+    // A section's text as edited, with that one section at its start.
+    struct Piece
+    {
+        Cache Text;
+        bool Removed = false;
+    };
+
+    QByteArray Encode(QStringView text) const { return EncodeWorking(text, FileEncoding); }
+    QByteArray Line(const QString& key, const QString& value) const
+    {
+        return Encode(TrimBlanks(key)) + '=' + Encode(value);
+    }
+
+    // The first section of the name in the version read, unless the edits removed it.
+    int BaseSection(const QString& folded) const
+    {
+        const int found = Base.Find(Cache::Folded(folded));
+        if (found < 0)
+            return -1;
+        const auto it = Touched.find(static_cast<std::size_t>(found));
+        return it != Touched.end() && it->second.Removed ? -1 : found;
+    }
+
+    // The piece that holds the section of the name now, or nothing when there is none.
+    Cache* Find(const QString& folded)
+    {
+        if (const int found = BaseSection(folded); found >= 0)
+            return &Touch(static_cast<std::size_t>(found));
+        if (const auto it = AddedByName.constFind(folded); it != AddedByName.constEnd())
+            return &Added[it.value()].Text;
+        return nullptr;
+    }
+
+    Cache& Touch(std::size_t s)
+    {
+        const auto [it, fresh] = Touched.try_emplace(s);
+        Cache& piece = it->second.Text;
+        if (fresh) {
+            const qsizetype start = Base.Sections[s].Start;
+            piece.FileEncoding = FileEncoding;
+            piece.WorkingBytes = Base.WorkingBytes.sliced(start, Base.EndOf(s) - start);
+            // Entries lie relative to their section's start: the parsed ones hold as they are.
+            piece.Sections.push_back(Base.Sections[s]);
+            piece.Sections.front().Start = 0;
+        }
+        return piece;
+    }
+
+    void Splice(Cache& piece, std::vector<Change> changes)
+    {
+        piece.Splice(std::move(changes));
         Changed = true;
     }
 
-    // Text is about to follow the last line: that line gets its line break first.
+    // Text is about to follow the file's last line: that line gets its line break first. A
+    // section that is not the last, and every new one, ends with its break already.
     void EndLastLine()
     {
-        if (!EndsWithBreak(Parsed.WorkingBytes))
-            Splice({Change{Parsed.WorkingBytes.size(), Parsed.WorkingBytes.size(), Break}});
+        if (!Added.empty())
+            return;
+        if (Base.Sections.empty()) {
+            BreakAfterBase = !EndsWithBreak(Base.WorkingBytes);
+            Changed = Changed || BreakAfterBase;
+            return;
+        }
+        const std::size_t last = Base.Sections.size() - 1;
+        const auto it = Touched.find(last);
+        if (it == Touched.end() ? EndsWithBreak(Base.WorkingBytes) : it->second.Removed)
+            return;
+        Cache& piece = Touch(last);
+        const qsizetype end = piece.WorkingBytes.size();
+        if (!EndsWithBreak(piece.WorkingBytes))
+            Splice(piece, {Change{end, end, Break}});
     }
 
-    void Put(const QString& folded, const QString& section, const QString& key,
-             const QString& value)
+    void Put(Cache& piece, const QString& key, const QString& value)
     {
-        const QByteArray line = Encode(TrimBlanks(key)) + '=' + Encode(value);
-        const int found = Parsed.Find(Cache::Folded(folded));
-        if (found < 0) {
-            AppendSection(section, line + Break);
-            return;
-        }
-        const auto s = static_cast<std::size_t>(found);
-        const qsizetype base = Parsed.Sections[s].Start;
-        if (const Cache::Entry* e = Parsed.FindEntry(s, Cache::FoldedKey(key))) {
+        if (const Cache::Entry* e = piece.FindEntry(0, Cache::FoldedKey(key))) {
             const QByteArray valueBytes = Encode(value);
-            const qsizetype begin = base + e->Value.Begin;
-            const qsizetype end = base + e->Value.End;
-            if (QByteArrayView(Parsed.WorkingBytes).sliced(begin, end - begin) != valueBytes)
-                Splice({Change{begin, end, valueBytes}});
+            const qsizetype begin = e->Value.Begin;
+            const qsizetype end = e->Value.End;
+            if (QByteArrayView(piece.WorkingBytes).sliced(begin, end - begin) != valueBytes)
+                Splice(piece, {Change{begin, end, valueBytes}});
             return;
         }
-        const std::vector<Cache::Entry>& entries = Parsed.EntriesOf(s);
+        const std::vector<Cache::Entry>& entries = piece.EntriesOf(0);
         // A new key follows the last key of its section.
-        qsizetype at = entries.empty() ? Parsed.BodyOf(s) : base + entries.back().Where.Next;
-        if (at == Parsed.WorkingBytes.size()) {
-            EndLastLine();
-            at = Parsed.WorkingBytes.size();
+        qsizetype at = entries.empty() ? piece.BodyOf(0) : entries.back().Where.Next;
+        if (at == piece.WorkingBytes.size() && !EndsWithBreak(piece.WorkingBytes)) {
+            Splice(piece, {Change{at, at, Break}});
+            at = piece.WorkingBytes.size();
         }
-        Splice({Change{at, at, line + BreakBefore(at)}});
+        Splice(piece, {Change{at, at, Line(key, value) + BreakBefore(piece.WorkingBytes, at)}});
     }
 
     // The line break of the line before a position: a new line there ends the same way, so
     // that in a file of mixed breaks its CR cannot join the next line's LF into one break.
-    QByteArray BreakBefore(qsizetype at) const
+    QByteArray BreakBefore(const QByteArray& text, qsizetype at) const
     {
-        const QByteArray& text = Parsed.WorkingBytes;
         if (at > 0 && text[at - 1] == '\n')
             return at > 1 && text[at - 2] == '\r' ? QByteArrayLiteral("\r\n")
                                                   : QByteArrayLiteral("\n");
@@ -981,51 +1171,66 @@ private:
         return Break;
     }
 
-    void RemoveKey(const QString& folded, const QString& key)
+    void RemoveKey(Cache& piece, const QString& key)
     {
-        const int found = Parsed.Find(Cache::Folded(folded));
-        if (found < 0)
-            return;
-        const auto s = static_cast<std::size_t>(found);
         const Cache::FoldedKey foldedKey(key);
-        const qsizetype base = Parsed.Sections[s].Start;
         // Every entry of the key in the section goes, so no older duplicate shows up.
         std::vector<Change> removals;
-        for (const Cache::Entry& e : Parsed.EntriesOf(s)) {
-            if (Parsed.KeyIs(s, e, foldedKey))
-                removals.push_back(Change{base + e.Where.Start, base + e.Where.Next, {}});
+        for (const Cache::Entry& e : piece.EntriesOf(0)) {
+            if (piece.KeyIs(0, e, foldedKey))
+                removals.push_back(Change{e.Where.Start, e.Where.Next, {}});
         }
         if (!removals.empty())
-            Splice(std::move(removals));
+            Splice(piece, std::move(removals));
     }
 
-    void RemoveSection(const QString& folded)
+    void RemoveSection(const QString& section, const QString& folded)
     {
         // Every section of the name goes, so the name is really gone from the file.
-        std::vector<Change> removals;
-        for (std::size_t s = 0; s < Parsed.Sections.size(); ++s) {
-            if (Parsed.Sections[s].FoldedName() == folded)
-                removals.push_back(Change{Parsed.Sections[s].Start, Parsed.EndOf(s), {}});
+        const Cache::Wanted wanted = Cache::WantedFor(section);
+        for (std::size_t s = 0; s < Base.Sections.size(); ++s) {
+            if (!Cache::Matches(Base.Sections[s], wanted))
+                continue;
+            Piece& piece = Touched[s];
+            if (!piece.Removed) {
+                piece = Piece{{}, true};
+                Changed = true;
+            }
         }
-        if (!removals.empty())
-            Splice(std::move(removals));
+        for (Piece& piece : Added) {
+            if (!piece.Removed && piece.Text.Sections.front().FoldedName() == folded) {
+                piece = Piece{{}, true};
+                Changed = true;
+            }
+        }
+        AddedByName.remove(folded);
     }
 
-    void AppendSection(const QString& section, const QByteArray& firstLine)
+    void AppendSection(const QString& section, const QString& folded, const QByteArray& firstLine)
     {
         EndLastLine();
-        const qsizetype start = Parsed.WorkingBytes.size();
         const QString name = TrimBlanks(section).toString();
-        Splice({Change{start, start, '[' + Encode(name) + ']' + Break + firstLine}});
+        Piece piece;
+        piece.Text.FileEncoding = FileEncoding;
+        piece.Text.WorkingBytes = '[' + Encode(name) + ']' + Break + firstLine;
         Cache::Section s;
         s.Name = name;
-        s.Start = start;
-        // At the end, where the name index reaches it when a lookup needs it.
-        Parsed.Sections.push_back(std::move(s));
+        piece.Text.Sections.push_back(std::move(s));
+        AddedByName.insert(folded, Added.size());
+        Added.push_back(std::move(piece));
+        Changed = true;
     }
 
-    Cache& Parsed;
+    const Cache& Base;
+    Encoding FileEncoding;
     QByteArray Break;
+    // By the number of the section in the version read, in file order.
+    std::map<std::size_t, Piece> Touched;
+    std::vector<Piece> Added;
+    // Folded name to the first new section of it that is still there.
+    QHash<QString, std::size_t> AddedByName;
+    // A file of no sections whose last line has no break gets one before a new section.
+    bool BreakAfterBase = false;
 };
 
 QString ProfileFile::UnableToWrite(const QString& reason) const
@@ -1126,34 +1331,45 @@ void ProfileFile::Transact(const Decision& decide)
                     UnableToWrite(QStringLiteral("a name or value holds a line break")));
         }
 
-        // Work on a copy so that a failed write leaves the parsed state as the file is.
-        Cache next = *State;
-        ProfileEditor editor(next);
+        // The version read stays as it is until the new one is in the file, so that a failed
+        // write leaves the parsed state as the file is.
+        ProfileEditor editor(*State);
         for (const ProfileEdit& e : edits)
             editor.Apply(e);
         if (!editor.Changed)
             return;
-
-        next.FileBytes = FromWorking(next.WorkingBytes, next.FileEncoding, next.Tail);
+        // A file whose bytes are not its working text (a byte-order mark, UTF-16, the DOS
+        // end-of-file mark) is put together as a copy and converted, then written.
+        std::optional<Cache> converted;
+        std::vector<QByteArrayView> parts;
+        if (editor.WrittenAsWorking()) {
+            parts = editor.Parts();
+        } else {
+            converted.emplace(*State);
+            editor.Commit(*converted);
+            parts.emplace_back(converted->FileBytes);
+        }
         // A write that is part of another's record (the history's, in New Round) leaves the
         // folder's flush to the outer write: one flush makes both renames durable.
         const bool nested = lock.Nested();
         const Detail::SaveOutcome saved = Detail::SaveReplacing(
-            *path, next.FileBytes, State->Exists ? std::optional(State->Stamp) : std::nullopt,
-            !nested);
+            *path, parts, State->Exists ? std::optional(State->Stamp) : std::nullopt, !nested);
         if (nested && saved.What == Detail::SaveOutcome::Result::Saved)
             lock.FlushFolderLater();
         switch (saved.What) {
         case Detail::SaveOutcome::Result::Saved:
-            next.Exists = true;
-            next.Stamp = saved.Stamp;
-            next.Own = saved.Stamp;
+            if (converted)
+                *State = std::move(*converted);
+            else
+                editor.Commit(*State);
+            State->Exists = true;
+            State->Stamp = saved.Stamp;
+            State->Own = saved.Stamp;
             // Its own write is known to this object: no later read compares its content,
             // unless something may have touched the file right after it was put in place.
-            next.StampTells = saved.StampTells;
+            State->StampTells = saved.StampTells;
             if (saved.StampTells)
                 lock.NoteReplaced(saved.Stamp);
-            *State = std::move(next);
             return;
         case Detail::SaveOutcome::Result::Failed:
             throw WriteError(UnableToWrite(saved.Problem));

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <thread>
 #include <unistd.h>
 
@@ -64,13 +65,27 @@ bool HasWriteBit(mode_t mode)
     return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
-// False with errno set when the bytes could not all be written.
-bool WriteAll(int fd, const QByteArray& bytes)
+// False with errno set when the bytes could not all be written. The parts go out in as few
+// calls as the system takes: a record's write is the file read with the record's lines in
+// their place, never gathered into one copy first.
+bool WriteAll(int fd, const std::vector<QByteArrayView>& parts)
 {
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+    std::size_t next = 0;
+    qsizetype done = 0; // of parts[next]
+    while (next < parts.size()) {
+        iovec chunks[IOV_MAX];
+        int count = 0;
+        for (std::size_t i = next; i < parts.size() && count < IOV_MAX; ++i) {
+            const qsizetype skip = i == next ? done : 0;
+            if (parts[i].size() == skip)
+                continue;
+            chunks[count].iov_base = const_cast<char*>(parts[i].data() + skip);
+            chunks[count].iov_len = static_cast<size_t>(parts[i].size() - skip);
+            ++count;
+        }
+        if (count == 0)
+            return true;
+        ssize_t n = ::writev(fd, chunks, count);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -79,8 +94,12 @@ bool WriteAll(int fd, const QByteArray& bytes)
                 errno = EIO;
             return false;
         }
-        p += n;
-        left -= n;
+        while (next < parts.size() && n >= parts[next].size() - done) {
+            n -= parts[next].size() - done;
+            done = 0;
+            ++next;
+        }
+        done += n;
     }
     return true;
 }
@@ -468,6 +487,12 @@ void RemoveStaleTemporaries(const QString& path)
 SaveOutcome SaveReplacing(const QString& path, const QByteArray& bytes,
                           const std::optional<FileStamp>& expected, bool flushFolder)
 {
+    return SaveReplacing(path, std::vector<QByteArrayView>{bytes}, expected, flushFolder);
+}
+
+SaveOutcome SaveReplacing(const QString& path, const std::vector<QByteArrayView>& parts,
+                          const std::optional<FileStamp>& expected, bool flushFolder)
+{
     const QByteArray target = Native(path);
     const QByteArray directory = Native(DirectoryOf(path));
 
@@ -546,7 +571,7 @@ SaveOutcome SaveReplacing(const QString& path, const QByteArray& bytes,
     }
     if (Fails(SaveStep::WriteTemp))
         return abandon(0);
-    if (!WriteAll(fd, bytes))
+    if (!WriteAll(fd, parts))
         return abandon(errno);
     // After the writes, which clear the set-id bits of a file written without the right to
     // keep them.

@@ -3,6 +3,7 @@
 #include "FileRead.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <chrono>
@@ -128,6 +129,9 @@ struct SaveOutcome
 // absent when none is given); where the file system can swap two names at once, a file put in
 // its place in the last moment is swapped back rather than lost.
 SaveOutcome SaveReplacing(const QString& path, const QByteArray& bytes,
+                          const std::optional<FileStamp>& expected, bool flushFolder = true);
+// The same with the content given in parts, written one after another.
+SaveOutcome SaveReplacing(const QString& path, const std::vector<QByteArrayView>& parts,
                           const std::optional<FileStamp>& expected, bool flushFolder = true);
 
 } // namespace Linksmere::Data::Detail
