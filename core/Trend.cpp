@@ -55,9 +55,9 @@ void SetRecordIndex(std::vector<TrendRow>& trend)
 
 } // namespace
 
-std::vector<TrendRow> HandicapTrend(const std::vector<StoredRound>& slots,
-                                    const std::vector<StoredRound>& history,
-                                    const CourseLookup& lookup)
+std::vector<TrendRow> TrendRounds(const std::vector<StoredRound>& slots,
+                                  const std::vector<StoredRound>& history,
+                                  const CourseLookup& lookup)
 {
     // The history's rounds in the order they left the slots, every one with a date.
     std::vector<TrendRow> trend;
@@ -98,7 +98,14 @@ std::vector<TrendRow> HandicapTrend(const std::vector<StoredRound>& slots,
     trend.insert(trend.end(), inSlots.begin(), inSlots.end());
     std::stable_sort(trend.begin(), trend.end(),
                      [](const TrendRow& a, const TrendRow& b) { return a.Date < b.Date; });
+    return trend;
+}
 
+std::vector<TrendRow> HandicapTrend(const std::vector<StoredRound>& slots,
+                                    const std::vector<StoredRound>& history,
+                                    const CourseLookup& lookup)
+{
+    std::vector<TrendRow> trend = TrendRounds(slots, history, lookup);
     std::size_t groupEnd = 0;
     for (std::size_t i = 0; i < trend.size(); i = groupEnd) {
         groupEnd = i;

@@ -46,6 +46,12 @@ std::vector<TrendRow> HandicapTrend(const std::vector<StoredRound>& slots,
                                     const std::vector<StoredRound>& history,
                                     const CourseLookup& lookup);
 
+// The rows of the same record with their differentials only, Index and WhsIndex left empty:
+// for a table that shows no index of every date.
+std::vector<TrendRow> TrendRounds(const std::vector<StoredRound>& slots,
+                                  const std::vector<StoredRound>& history,
+                                  const CourseLookup& lookup);
+
 // A value axis whose ticks fall on round numbers: Min, Min + Step, ... up to Max.
 struct NiceScale
 {

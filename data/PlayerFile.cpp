@@ -65,13 +65,14 @@ std::optional<Core::StoredRound> ReadRound(const ProfileFile& players, const QSt
 
 std::vector<Core::StoredRound> ReadRounds(const ProfileFile& players, const QString& name)
 {
-    // Every slot's keys in one read: one look at the file and one lookup of the player.
-    static const QStringList keys = [] {
+    // Every slot's keys in one read: one look at the file and one lookup of the player, the
+    // keys folded once for every player.
+    static const ProfileFile::KeyList keys([] {
         QStringList all;
         for (int slot = 1; slot <= Core::SlotCount; ++slot)
             all << DateKey(slot) << ScoreKey(slot) << CourseKey(slot);
         return all;
-    }();
+    }());
     const QStringList texts = players.ReadSection(name, keys, QString());
     std::vector<Core::StoredRound> rounds;
     for (int slot = 1; slot <= Core::SlotCount; ++slot) {

@@ -688,6 +688,20 @@ ProfileFile::~ProfileFile()
     Detail::RemoveOwnFile(ResolvedPath);
 }
 
+std::unique_ptr<ProfileFile> ProfileFile::Twin() const
+{
+    auto twin = std::make_unique<ProfileFile>(GivenName);
+    // Its text and parsed sections are shared until either object changes them.
+    *twin->State = *State;
+    return twin;
+}
+
+void ProfileFile::TakeOver(ProfileFile& twin)
+{
+    *State = std::move(*twin.State);
+    *twin.State = Cache{};
+}
+
 const ProfileFile::Cache& ProfileFile::Current() const
 {
     if (Pins > 0)
@@ -811,12 +825,34 @@ QString ProfileFile::GetText(const QString& section, const QString& key,
 QStringList ProfileFile::ReadSection(const QString& section, const QStringList& keys,
                                      const QString& defaultText) const
 {
+    return ReadSection(section, KeyList(keys), defaultText);
+}
+
+struct ProfileFile::KeyList::Folded
+{
+    std::vector<Cache::FoldedKey> Keys;
+};
+
+ProfileFile::KeyList::KeyList(const QStringList& keys)
+{
+    auto folded = std::make_unique<Folded>();
+    folded->Keys.reserve(static_cast<std::size_t>(keys.size()));
+    for (const QString& key : keys)
+        folded->Keys.emplace_back(key);
+    Keys = std::move(folded);
+}
+
+ProfileFile::KeyList::~KeyList() = default;
+
+QStringList ProfileFile::ReadSection(const QString& section, const KeyList& keys,
+                                     const QString& defaultText) const
+{
     const Cache& parsed = Current();
     const int found = parsed.Find(Cache::WantedFor(section));
     QStringList texts;
-    texts.reserve(keys.size());
-    for (const QString& key : keys)
-        texts.append(parsed.TextOf(found, Cache::FoldedKey(key), defaultText));
+    texts.reserve(static_cast<qsizetype>(keys.Keys->Keys.size()));
+    for (const Cache::FoldedKey& key : keys.Keys->Keys)
+        texts.append(parsed.TextOf(found, key, defaultText));
     return texts;
 }
 

@@ -70,6 +70,14 @@ public:
     ProfileFile(const ProfileFile&) = delete;
     ProfileFile& operator=(const ProfileFile&) = delete;
 
+    // Another object for the same file that holds the version this one holds, without reading
+    // it again: for work on another thread, which never shares an object with this one's.
+    // Made and ended on this object's thread.
+    std::unique_ptr<ProfileFile> Twin() const;
+    // Takes over the version a twin holds after its work (its own writes), so that this
+    // object need not read the file again. Only once the twin's thread is done with it.
+    void TakeOver(ProfileFile& twin);
+
     // The name as given at creation: used in error messages.
     const QString& FileName() const { return GivenName; }
     // The path the file is read from and written to.
@@ -100,6 +108,24 @@ public:
     // The texts that GetText gives for each of the keys of one section, from one look at the
     // file and one lookup of the section (a record's keys; a name may be very long).
     QStringList ReadSection(const QString& section, const QStringList& keys,
+                            const QString& defaultText) const;
+
+    // Keys folded once, for reading the same keys of many sections (a record's, for each
+    // player in turn).
+    class KeyList
+    {
+    public:
+        explicit KeyList(const QStringList& keys);
+        ~KeyList();
+        KeyList(const KeyList&) = delete;
+        KeyList& operator=(const KeyList&) = delete;
+
+    private:
+        friend class ProfileFile;
+        struct Folded;
+        std::unique_ptr<const Folded> Keys;
+    };
+    QStringList ReadSection(const QString& section, const KeyList& keys,
                             const QString& defaultText) const;
 
     // The keys of a section (the first of its name) with their values, in file order,

@@ -7,39 +7,38 @@
 #include "Profile.h"
 #include "core/Numbers.h"
 #include "core/Trend.h"
+#include "core/WhsRecord.h"
 
 #include <QSet>
 #include <QStringList>
+
+#include <optional>
+#include <string_view>
 
 namespace Linksmere::Data {
 
 namespace {
 
-QString Tenths(std::int64_t tenths)
+constexpr char16_t Unit(QChar c)
 {
-    return QString::fromStdString(Core::FormatTenths(tenths));
+    return c.unicode();
 }
-
-void AppendLine(QString& text, const QStringList& fields)
+constexpr char16_t Unit(char c)
 {
-    QStringList quoted;
-    quoted.reserve(fields.size());
-    for (const QString& field : fields)
-        quoted << CsvField(field);
-    text += quoted.join(QLatin1Char(','));
-    text += QStringLiteral("\r\n");
+    return static_cast<unsigned char>(c);
 }
 
 // Whether the text, after any apostrophes it begins with, begins with a character that makes
-// a spreadsheet cell a formula.
-bool FormulaAfterApostrophes(const QString& text)
+// a spreadsheet cell a formula. Each of them is ASCII, so a UTF-8 text is looked at as bytes.
+template <typename Text> bool FormulaAfterApostrophes(const Text& text)
 {
     qsizetype i = 0;
-    while (i < text.size() && text[i] == QLatin1Char('\''))
+    const auto size = static_cast<qsizetype>(text.size());
+    while (i < size && Unit(text[i]) == u'\'')
         ++i;
-    if (i == text.size())
+    if (i == size)
         return false;
-    switch (text[i].unicode()) {
+    switch (Unit(text[i])) {
     case '=':
     case '+':
     case '-':
@@ -51,6 +50,61 @@ bool FormulaAfterApostrophes(const QString& text)
         return false;
     }
 }
+
+// A text field of the table in UTF-8, guarded and quoted as GuardCsvText and CsvField do.
+void AppendText(QByteArray& out, std::string_view text)
+{
+    const bool guard = FormulaAfterApostrophes(text);
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        if (guard)
+            out += '\'';
+        out.append(text.data(), static_cast<qsizetype>(text.size()));
+        return;
+    }
+    out += '"';
+    if (guard)
+        out += '\'';
+    for (const char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+void AppendTenths(QByteArray& out, std::int64_t tenths)
+{
+    const std::string text = Core::FormatTenths(tenths);
+    out.append(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The WHS index in effect after each row's day, from the player's whole record at once.
+std::vector<std::optional<std::int64_t>> IndexesAfter(const std::vector<Core::TrendRow>& rows)
+{
+    std::vector<Core::DatedDifferential> dated;
+    for (const Core::TrendRow& row : rows) {
+        if (row.HasDifferential)
+            dated.push_back({row.Date, row.WhsDifferential});
+    }
+    const Core::WhsRecord record = Core::WhsRecordIndex(dated);
+    std::vector<std::optional<std::int64_t>> indexes;
+    indexes.reserve(rows.size());
+    std::size_t day = 0;
+    // Both go by date text, oldest first.
+    for (const Core::TrendRow& row : rows) {
+        while (day < record.Days.size() && record.Days[day].Date <= row.Date)
+            ++day;
+        indexes.push_back(day == 0 ? std::nullopt
+                                   : std::optional<std::int64_t>(record.Days[day - 1].IndexTenths));
+    }
+    return indexes;
+}
+
+// Rows of a roster's table come to about this many bytes; the buffer is set aside once.
+constexpr qsizetype RowBytes = 96;
+
+// Players between two reports of progress.
+constexpr qsizetype ReportEvery = 256;
 
 } // namespace
 
@@ -78,7 +132,7 @@ QString CsvField(const QString& text)
 }
 
 QByteArray RoundsCsv(const ProfileFile& players, const CourseList& courses,
-                     const ProfileFile* history)
+                     const ProfileFile* history, const ProgressReport& progress)
 {
     // One version of each file for the whole table.
     const ProfileFile::Snapshot snapshot(players);
@@ -87,15 +141,18 @@ QByteArray RoundsCsv(const ProfileFile& players, const CourseList& courses,
     QStringList names = ReadPlayerNames(players);
     SortNames(names);
 
-    QString text;
-    AppendLine(text, {QStringLiteral("Player"), QStringLiteral("Date"), QStringLiteral("Course"),
-                      QStringLiteral("Score"), QStringLiteral("Rating"), QStringLiteral("Slope"),
-                      QStringLiteral("Differential"), QStringLiteral("WHS Differential")});
+    QByteArray out;
+    out.reserve(names.size() * Core::SlotCount * RowBytes);
+    out += "\xEF\xBB\xBFPlayer,Date,Course,Score,Rating,Slope,Differential,WHS Differential,"
+           "WHS Index After\r\n";
     const Core::CourseLookup lookup = courses.Lookup();
     // A section listed twice (a hand-edited file) reads as its first one, so it goes out once;
     // the file's sections match by case-folded name.
     QSet<QString> done;
-    for (const QString& name : std::as_const(names)) {
+    for (qsizetype n = 0; n < names.size(); ++n) {
+        if (progress && n % ReportEvery == 0 && !progress(n, names.size()))
+            return {};
+        const QString& name = names[n];
         const QString folded = name.toCaseFolded();
         if (done.contains(folded))
             continue;
@@ -103,23 +160,46 @@ QByteArray RoundsCsv(const ProfileFile& players, const CourseList& courses,
         const std::vector<Core::StoredRound> slots = ReadRounds(players, name);
         const std::vector<Core::StoredRound> left =
             history ? RoundsThatLeft(slots, *history, name) : std::vector<Core::StoredRound>{};
-        for (const Core::TrendRow& round : Core::HandicapTrend(slots, left, lookup)) {
-            QStringList fields{GuardCsvText(name), GuardCsvText(QString::fromStdString(round.Date)),
-                               GuardCsvText(QString::fromStdString(round.Course)),
-                               QString::number(round.Score)};
-            if (round.Figures)
-                fields << Tenths(round.Figures->RatingTenths)
-                       << QString::number(round.Figures->Slope);
-            else
-                fields << QString() << QString();
-            if (round.HasDifferential)
-                fields << Tenths(round.Differential) << Tenths(round.WhsDifferential);
-            else
-                fields << QString() << QString();
-            AppendLine(text, fields);
+        const std::vector<Core::TrendRow> rows = Core::TrendRounds(slots, left, lookup);
+        if (rows.empty())
+            continue;
+        const std::vector<std::optional<std::int64_t>> indexes = IndexesAfter(rows);
+        QByteArray player;
+        AppendText(player, name.toStdString());
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const Core::TrendRow& round = rows[r];
+            out += player;
+            out += ',';
+            AppendText(out, round.Date);
+            out += ',';
+            AppendText(out, round.Course);
+            out += ',';
+            out += QByteArray::number(round.Score);
+            out += ',';
+            if (round.Figures) {
+                AppendTenths(out, round.Figures->RatingTenths);
+                out += ',';
+                out += QByteArray::number(round.Figures->Slope);
+            } else {
+                out += ',';
+            }
+            out += ',';
+            if (round.HasDifferential) {
+                AppendTenths(out, round.Differential);
+                out += ',';
+                AppendTenths(out, round.WhsDifferential);
+            } else {
+                out += ',';
+            }
+            out += ',';
+            if (indexes[r])
+                AppendTenths(out, *indexes[r]);
+            out += "\r\n";
         }
     }
-    return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
+    if (progress && !progress(names.size(), names.size()))
+        return {};
+    return out;
 }
 
 } // namespace Linksmere::Data

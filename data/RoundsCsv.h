@@ -3,22 +3,30 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace Linksmere::Data {
 
 class CourseList;
 class ProfileFile;
 
+// Told how far a long piece of work has come (done of total); false asks it to stop.
+using ProgressReport = std::function<bool(qint64 done, qint64 total)>;
+
 // Every player's stored rounds in one table for spreadsheet programs: RFC 4180 (commas, CRLF,
 // fields quoted where they hold a comma, quote or line break) with the header row
-// Player, Date, Course, Score, Rating, Slope, Differential, WHS Differential, in UTF-8 with a
-// byte-order mark. Players come in name order, each player's rounds oldest first; numbers
-// use a full stop whatever the locale, so that the comma stays the separator. A round whose
-// course is missing has no rating, slope or differentials; slope 0 gives no differentials.
-// The text columns (Player, Date, Course) go through GuardCsvText before quoting; the number
-// columns are written as they are, so a negative differential stays a number. With the
+// Player, Date, Course, Score, Rating, Slope, Differential, WHS Differential, WHS Index After,
+// in UTF-8 with a byte-order mark. WHS Index After is the record's WHS index in effect after
+// the round's day (Core::WhsRecordIndex of the player's whole record), empty while the record
+// has fewer than three differentials. Players come in name order, each player's rounds oldest
+// first; numbers use a full stop whatever the locale, so that the comma stays the separator. A
+// round whose course is missing has no rating, slope or differentials; slope 0 gives no
+// differentials. The text columns (Player, Date, Course) go through GuardCsvText before quoting;
+// the number columns are written as they are, so a negative differential stays a number. With the
 // history, each player's whole record: the rounds that left the slots too.
+// Told with progress as it goes, it gives an empty array once progress asks it to stop.
 QByteArray RoundsCsv(const ProfileFile& players, const CourseList& courses,
-                     const ProfileFile* history = nullptr);
+                     const ProfileFile* history = nullptr, const ProgressReport& progress = {});
 
 // Quotes a field when RFC 4180 asks for it.
 QString CsvField(const QString& text);

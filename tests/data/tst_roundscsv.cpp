@@ -88,6 +88,7 @@ private Q_SLOTS:
     void FormulaTextsReadBack_data() { FormulaTexts_data(); }
     void FormulaTextsReadBack();
     void FormulaRoster();
+    void IndexAfterEachDay();
 };
 
 void TestRoundsCsv::RoundTrip()
@@ -108,13 +109,14 @@ void TestRoundsCsv::RoundTrip()
     // Rounds oldest first. (70 - 76.5) x 113 / 130 = -5.65: the pre-2020 arithmetic gives
     // -5.7, the WHS rule -5.6.
     const QList<QStringList> expected{
-        {"Player", "Date", "Course", "Score", "Rating", "Slope", "Differential",
-         "WHS Differential"},
-        {"Ann", "2024-01-10", "Flatland", "70", "70.0", "0", "", ""},
-        {"Smith, \"Jo\"", "2024-06-01", "Pine Hollow", "77", "71.3", "128", "5.0", "5.0"},
-        {"Smith, \"Jo\"", "2024-06-03", "Nowhere", "90", "", "", "", ""},
-        {"Zoë Brontë", "2024-04-28", "Pine Hollow", "80", "71.3", "128", "7.7", "7.7"},
-        {"Zoë Brontë", "2024-05-02", "Château \"Vert\", Old", "70", "76.5", "130", "-5.7", "-5.6"},
+        {"Player", "Date", "Course", "Score", "Rating", "Slope", "Differential", "WHS Differential",
+         "WHS Index After"},
+        {"Ann", "2024-01-10", "Flatland", "70", "70.0", "0", "", "", ""},
+        {"Smith, \"Jo\"", "2024-06-01", "Pine Hollow", "77", "71.3", "128", "5.0", "5.0", ""},
+        {"Smith, \"Jo\"", "2024-06-03", "Nowhere", "90", "", "", "", "", ""},
+        {"Zoë Brontë", "2024-04-28", "Pine Hollow", "80", "71.3", "128", "7.7", "7.7", ""},
+        {"Zoë Brontë", "2024-05-02", "Château \"Vert\", Old", "70", "76.5", "130", "-5.7", "-5.6",
+         ""},
     };
     QCOMPARE(records, expected);
 }
@@ -224,12 +226,12 @@ void TestRoundsCsv::FormulaRoster()
     // Names whose order is the same by code point and by collation. (70 - 76.5) x 113 / 130 =
     // -5.65: negative differentials stay numbers.
     const QList<QStringList> expected{
-        {"Player", "Date", "Course", "Score", "Rating", "Slope", "Differential",
-         "WHS Differential"},
-        {"''=x", "'-2024-06-01", "'@Links", "80", "72.0", "113", "8.0", "8.0"},
-        {"'+Ann", "2024-06-03", "'Tis Links", "75", "", "", "", ""},
+        {"Player", "Date", "Course", "Score", "Rating", "Slope", "Differential", "WHS Differential",
+         "WHS Index After"},
+        {"''=x", "'-2024-06-01", "'@Links", "80", "72.0", "113", "8.0", "8.0", ""},
+        {"'+Ann", "2024-06-03", "'Tis Links", "75", "", "", "", "", ""},
         {"'=1+1", "2024-05-02", "'=HYPERLINK(\"http://example.com/?\"&A1,\"Pine\")", "70", "76.5",
-         "130", "-5.7", "-5.6"},
+         "130", "-5.7", "-5.6", ""},
     };
     QCOMPARE(records, expected);
 
@@ -245,6 +247,39 @@ void TestRoundsCsv::FormulaRoster()
             QVERIFY2(record[column].isEmpty() || number, qPrintable(record[column]));
         }
     }
+}
+
+// The record's WHS index in effect after each round's day: a round of the history counts, two
+// rounds of one day show the index after both, a round without a differential shows the
+// index in effect, and the first two show none. 72.0 and slope 113: a differential is the
+// score less 72. Three differentials: the lowest less 2.0 (13.0 - 2.0); four on 2024-03-01:
+// the lowest less 1.0 (8.0 - 1.0).
+void TestRoundsCsv::IndexAfterEachDay()
+{
+    QTemporaryDir dir;
+    const auto write = [&dir](const char* name, const QByteArray& text) {
+        const QString path = dir.filePath(QLatin1String(name));
+        QVERIFY(Linksmere::Testing::WriteAll(path, text));
+    };
+    write("Courses.ini", "[Links]\nRating=720\nSlope=113\n");
+    write("Players.ini", "[Ann]\nRound1Date=2024-02-01\nRound1Score=85\nRound1Course=Links\n"
+                         "Round2Date=2024-03-01\nRound2Score=95\nRound2Course=Links\n"
+                         "Round3Date=2024-03-01\nRound3Score=80\nRound3Course=Links\n"
+                         "Round4Date=2024-04-01\nRound4Score=99\nRound4Course=Nowhere\n");
+    write("History.ini", "[Ann]\nRound1Date=2024-01-01\nRound1Score=90\nRound1Course=Links\n");
+    const ProfileFile players(dir.filePath(QStringLiteral("Players.ini")));
+    const ProfileFile history(dir.filePath(QStringLiteral("History.ini")));
+    const ProfileFile coursesFile(dir.filePath(QStringLiteral("Courses.ini")));
+    CourseList courses;
+    LoadCourseList(coursesFile, courses);
+
+    const QList<QStringList> records =
+        ParseCsv(QString::fromUtf8(RoundsCsv(players, courses, &history).mid(3)));
+    QStringList indexes;
+    for (const QStringList& record : records.mid(1))
+        indexes << record[1] + QLatin1Char(' ') + record.last();
+    QCOMPARE(indexes, QStringList({"2024-01-01 ", "2024-02-01 ", "2024-03-01 7.0", "2024-03-01 7.0",
+                                   "2024-04-01 7.0"}));
 }
 
 QTEST_GUILESS_MAIN(TestRoundsCsv)

@@ -502,9 +502,9 @@ private Q_SLOTS:
         const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
         QCOMPARE(lines.size(), 1 + 20 + 3 + 1); // header, rounds, the empty text after the last
         QCOMPARE(lines.first(), QStringLiteral("Player,Date,Course,Score,Rating,Slope,"
-                                               "Differential,WHS Differential"));
+                                               "Differential,WHS Differential,WHS Index After"));
         QCOMPARE(lines[21], QStringLiteral("Zoë Brontë,2025-05-03,Heron Marsh,102,70.2,122,29.5,"
-                                           "29.5"));
+                                           "29.5,"));
         QCOMPARE(F.Boxes->Boxes.size(), 0);
         // The next export of the run starts where this one went.
         PickFromContextMenu(MainForm->PlayerListBox, QStringLiteral("Export Rounds as CSV..."));
