@@ -206,15 +206,22 @@ int AddRound(ProfileFile& players, ProfileFile& history, const QString& name, co
 }
 
 void AddToRecords(ProfileFile& players, ProfileFile& history,
-                  const std::vector<RecordAddition>& additions)
+                  const std::vector<RecordAddition>& additions, const ProgressReport& progress)
 {
+    const auto total = static_cast<qint64>(additions.size());
     players.Transact([&](const ProfileFile& current) {
         std::vector<ProfileEdit> playerEdits;
         // Under the same folder lock, which this thread holds already.
         history.Transact([&](const ProfileFile& past) {
             playerEdits.clear();
             std::vector<ProfileEdit> historyEdits;
-            for (const RecordAddition& addition : additions) {
+            for (std::size_t at = 0; at < additions.size(); ++at) {
+                // Stopped before the writes, neither file changes: no edits for either.
+                if (progress && !progress(static_cast<qint64>(at), total)) {
+                    playerEdits.clear();
+                    return std::vector<ProfileEdit>{};
+                }
+                const RecordAddition& addition = additions[at];
                 const QString& name = addition.Name;
                 const std::vector<Core::StoredRound> slots = ReadRounds(current, name);
                 const std::vector<HistoryRound> entries = ReadHistory(past, name);
@@ -271,6 +278,10 @@ void AddToRecords(ProfileFile& players, ProfileFile& history,
                                       QString::fromStdString(r.Course));
                     playerEdits.insert(playerEdits.end(), round.begin(), round.end());
                 }
+            }
+            if (progress && !progress(total, total)) {
+                playerEdits.clear();
+                return std::vector<ProfileEdit>{};
             }
             return historyEdits;
         });

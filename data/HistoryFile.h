@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Progress.h"
 #include "core/RoundTable.h"
 
 #include <QString>
@@ -54,8 +55,10 @@ struct RecordAddition
     QString Name;
     std::vector<Core::StoredRound> Rounds; // their Slot is not used
 };
+// Told with progress (a record at a time), it writes nothing once progress asks it to stop.
 void AddToRecords(ProfileFile& players, ProfileFile& history,
-                  const std::vector<RecordAddition>& additions);
+                  const std::vector<RecordAddition>& additions,
+                  const ProgressReport& progress = {});
 
 // Delete Player with the history: the player's history goes first, then the slots.
 void ErasePlayer(ProfileFile& players, ProfileFile& history, const QString& name);

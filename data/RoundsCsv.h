@@ -3,15 +3,12 @@
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
+#include "Progress.h"
 
 namespace Linksmere::Data {
 
 class CourseList;
 class ProfileFile;
-
-// Told how far a long piece of work has come (done of total); false asks it to stop.
-using ProgressReport = std::function<bool(qint64 done, qint64 total)>;
 
 // Every player's stored rounds in one table for spreadsheet programs: RFC 4180 (commas, CRLF,
 // fields quoted where they hold a comma, quote or line break) with the header row

@@ -220,7 +220,8 @@ QString ImportSummary(const ImportPlan& plan)
     return lines.join(u'\n');
 }
 
-void ApplyImport(const ImportPlan& plan, ProfileFile& players, ProfileFile& history)
+void ApplyImport(const ImportPlan& plan, ProfileFile& players, ProfileFile& history,
+                 const ProgressReport& progress)
 {
     std::vector<RecordAddition> additions;
     QHash<QString, std::size_t> byName;
@@ -237,7 +238,7 @@ void ApplyImport(const ImportPlan& plan, ProfileFile& players, ProfileFile& hist
         additions[byName.value(folded)].Rounds.push_back(row.Round);
     }
     if (!additions.empty())
-        AddToRecords(players, history, additions);
+        AddToRecords(players, history, additions, progress);
 }
 
 } // namespace Linksmere::Data

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Progress.h"
+
 #include "core/RoundTable.h"
 
 #include <QByteArray>
@@ -51,6 +53,8 @@ QString ImportSummary(const ImportPlan& plan);
 // first, its rounds leaving a slot naming it, as New Round's do), so a failure or a kill
 // leaves each file as it was or as it is after. Rounds the record has gained meanwhile are
 // skipped. Throws WriteError.
-void ApplyImport(const ImportPlan& plan, ProfileFile& players, ProfileFile& history);
+// Told with progress, it writes nothing once progress asks it to stop.
+void ApplyImport(const ImportPlan& plan, ProfileFile& players, ProfileFile& history,
+                 const ProgressReport& progress = {});
 
 } // namespace Linksmere::Data

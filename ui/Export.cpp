@@ -3,6 +3,7 @@
 #include "Boxes.h"
 #include "Course.h"
 #include "Main.h"
+#include "Progress.h"
 #include "data/CourseStore.h"
 #include "data/ExportFile.h"
 #include "data/Profile.h"
@@ -110,9 +111,18 @@ void ImportRounds(QWidget* parent)
     if (!Boxes::Confirm(QStringLiteral("Import Rounds from %1:\n\n%2\n\nImport these rounds?")
                             .arg(QDir::toNativeSeparators(path), summary)))
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    Data::ApplyImport(plan, *MainForm->PlayersIni, *MainForm->HistoryIni);
+    // On a thread of its own, through objects of its own that then hand their versions back.
+    const std::unique_ptr<Data::ProfileFile> players = MainForm->PlayersIni->Twin();
+    const std::unique_ptr<Data::ProfileFile> history = MainForm->HistoryIni->Twin();
+    const auto handBack = qScopeGuard([&] {
+        MainForm->PlayersIni->TakeOver(*players);
+        MainForm->HistoryIni->TakeOver(*history);
+    });
+    if (!RunWithProgress(parent, QStringLiteral("Importing rounds..."),
+                         [&](const Data::ProgressReport& report) {
+                             Data::ApplyImport(plan, *players, *history, report);
+                         }))
+        return;
     MainForm->ReloadRoster();
 }
 
@@ -133,16 +143,30 @@ void ExportRounds(QWidget* parent)
         return;
     }
 
-    static const Data::CourseList noCourses;
-    const QByteArray bytes =
-        Data::RoundsCsv(*MainForm->PlayersIni, CourseForm ? CourseForm->Courses : noCourses,
-                        MainForm->HistoryIni.get());
-    // A roster that could not be read would export as no rounds at all.
-    if (const QString problem = MainForm->PlayersIni->ReadProblem(); !problem.isEmpty()) {
+    // The table is made and written on a thread of its own, from objects and a course list of
+    // its own: the windows go on using theirs meanwhile.
+    const std::unique_ptr<Data::ProfileFile> players = MainForm->PlayersIni->Twin();
+    const std::unique_ptr<Data::ProfileFile> history =
+        MainForm->HistoryIni ? MainForm->HistoryIni->Twin() : nullptr;
+    const Data::CourseList courses = CourseForm ? CourseForm->Courses : Data::CourseList();
+    QString problem;
+    QString reason;
+    const bool done = RunWithProgress(
+        parent, QStringLiteral("Exporting rounds..."), [&](const Data::ProgressReport& report) {
+            QByteArray bytes = Data::RoundsCsv(*players, courses, history.get(), report);
+            // A roster that could not be read would export as no rounds at all.
+            problem = players->ReadProblem();
+            if (bytes.isEmpty() || !problem.isEmpty())
+                return;
+            reason = Data::SaveExport(path, bytes);
+        });
+    if (!done)
+        return;
+    if (!problem.isEmpty()) {
         Boxes::ShowError(problem);
         return;
     }
-    if (const QString reason = Data::SaveExport(path, bytes); !reason.isEmpty()) {
+    if (!reason.isEmpty()) {
         unableToWrite(reason);
         return;
     }

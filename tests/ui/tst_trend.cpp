@@ -8,15 +8,18 @@
 #include "ui/Export.h"
 #include "ui/Main.h"
 #include "ui/NewRound.h"
+#include "ui/Progress.h"
 #include "ui/Trend.h"
 #include "ui/TrendChart.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDate>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -470,6 +473,43 @@ private Q_SLOTS:
                      {"No Par Links", "70.1", "120", "", "", "37"},
                      {"Oak Park", "72.0", "113", "72", "13", "35"},
                  }));
+    }
+
+    // Cancel in the progress box: the export leaves no file and no temporary, the import
+    // both files as they were; neither says anything.
+    void CancelLeavesFilesAlone_data()
+    {
+        QTest::addColumn<bool>("import");
+        QTest::newRow("export") << false;
+        QTest::newRow("import") << true;
+    }
+    void CancelLeavesFilesAlone()
+    {
+        QFETCH(bool, import);
+        OpenWith(Zoe);
+        const QString path = F.Data->filePath(QStringLiteral("Rounds.csv"));
+        QVERIFY(!import || WriteAll(path, "Player,Date,Course,Score\r\nNewcomer,2025-06-01,Pine "
+                                          "Hollow,95\r\nZoë Brontë,2025-06-02,Nowhere,96\r\n"));
+        ChooseImportFile = [&](QWidget*, const QString&) { return path; };
+        ChooseExportFile = ChooseImportFile;
+        F.Boxes->ConfirmAnswers = {true};
+        // The folder's lock file aside, which a write may leave for the next.
+        const auto files = [&] {
+            QStringList names = QDir(F.Data->path()).entryList(QDir::Files | QDir::Hidden);
+            names.removeAll(QStringLiteral(".linksmere.lock"));
+            return names;
+        };
+        const QStringList before = files();
+        const QByteArray players = ReadAll(F.PlayersPath());
+        CancelAtStart = [] { return true; };
+        const auto restore = qScopeGuard([] { CancelAtStart = nullptr; });
+        MainForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(MainForm));
+        QTest::keyClick(MainForm->RoundGrid, import ? Qt::Key_I : Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(F.Boxes->Boxes.size(), import ? 1 : 0); // the import's summary only
+        QCOMPARE(files(), before);
+        QCOMPARE(ReadAll(F.PlayersPath()), players);
+        QVERIFY(!ListEntries().contains(QStringLiteral("Newcomer")));
     }
 
     void ClosedWindowCatchesUp()
