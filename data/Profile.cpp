@@ -903,6 +903,11 @@ int ProfileFile::NumberOf(const QString& text, int defaultValue)
     return Core::ParseInteger(text.toStdString()).value_or(defaultValue);
 }
 
+bool ProfileFile::SameName(const QString& a, const QString& b)
+{
+    return Fold(a) == Fold(b);
+}
+
 void ProfileFile::PutText(const QString& section, const QString& key, const QString& value)
 {
     Apply({ProfileEdit::Put(section, key, value)});

@@ -104,6 +104,9 @@ public:
     int GetNumber(const QString& section, const QString& key, int defaultValue) const;
     // A text read as GetNumber reads a value's: the default when it is not an integer.
     static int NumberOf(const QString& text, int defaultValue);
+    // Whether a file takes the two names for one section (or key): blanks around them and
+    // letter case ignored.
+    static bool SameName(const QString& a, const QString& b);
 
     // The texts that GetText gives for each of the keys of one section, from one look at the
     // file and one lookup of the section (a record's keys; a name may be very long).

@@ -532,12 +532,22 @@ void TMainForm::RoundGridSelectCell(int row)
 
 void TMainForm::NewPlayerButtonClick()
 {
-    bool added = false;
+    bool chosen = false;
     const bool done = Boxes::Guarded([&] {
         const QString name = Boxes::InputBox(QStringLiteral("Enter New Player"),
                                              QStringLiteral("Player Name"), QString());
         if (name.isEmpty())
             return;
+        // A name the file takes for a listed player's section would add nothing to the file,
+        // only a second entry for that one section: that player is selected instead.
+        for (int row = 0; row < PlayerListBox->count(); ++row) {
+            if (Data::ProfileFile::SameName(PlayerListBox->Name(row), name)) {
+                const QSignalBlocker blocker(PlayerListBox);
+                PlayerListBox->setCurrentRow(row);
+                chosen = true;
+                return;
+            }
+        }
         Data::AddPlayer(*PlayersIni, name);
 
         // The list stays in collation order: the new name goes after its equals.
@@ -548,9 +558,9 @@ void TMainForm::NewPlayerButtonClick()
         const QSignalBlocker blocker(PlayerListBox);
         PlayerListBox->InsertName(place, name);
         PlayerListBox->setCurrentRow(place);
-        added = true;
+        chosen = true;
     });
-    if (done && added)
+    if (done && chosen)
         ShowSelectedPlayer();
 }
 

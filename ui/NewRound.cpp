@@ -266,6 +266,9 @@ void TNewRoundForm::CourseListChange()
 
 void TNewRoundForm::OKButtonClick()
 {
+    // The access key presses OK without taking the focus from the score: the range the focus
+    // change applies is applied here as well, so no way of pressing OK keeps a score outside.
+    ScoreSpinEdit->ApplyRange();
     TakeRoundDate();
     accept();
 }

@@ -113,6 +113,11 @@ void TScoreSpinEdit::focusOutEvent(QFocusEvent* event)
     // Only a move to another control applies the range, not switching windows or a popup.
     if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
         return;
+    ApplyRange();
+}
+
+void TScoreSpinEdit::ApplyRange()
+{
     const std::optional<std::int32_t> value = Core::ParseInteger(text().toStdString());
     if (value && (*value < MinValue || *value > MaxValue))
         SetValue(*value);

@@ -27,6 +27,8 @@ public:
     void SetValue(long long value);
     // Adds delta to Value() and shows the result within the range.
     void Step(int delta);
+    // Replaces an integer outside the range by the nearest limit; other text stays as typed.
+    void ApplyRange();
 
     QToolButton* UpButton = nullptr;
     QToolButton* DownButton = nullptr;

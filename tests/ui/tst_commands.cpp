@@ -161,9 +161,14 @@ private Q_SLOTS:
             << std::optional<QString>(QStringLiteral("carol"))
             << QStringList{alice, bob, QStringLiteral("carol"), pat} << 2
             << QStringList{pat, bob, alice, QStringLiteral("carol")} << 0;
-        QTest::newRow("duplicate name adds a second entry")
-            << std::optional<QString>(alice) << QStringList{alice, alice, bob, pat} << 1
-            << fileBefore << 5;
+        QTest::newRow("listed name selects that player")
+            << std::optional<QString>(pat) << before << 2 << fileBefore << 2;
+        QTest::newRow("listed name in other letter case")
+            << std::optional<QString>(QStringLiteral("PAT doe")) << before << 2 << fileBefore << 2;
+        QTest::newRow("listed name with blanks around it")
+            << std::optional<QString>(QStringLiteral(" BOB\t")) << before << 1 << fileBefore << 0;
+        QTest::newRow("the shown player's name")
+            << std::optional<QString>(QStringLiteral("alice")) << before << 0 << fileBefore << 5;
         QTest::newRow("blanks only is accepted")
             << std::optional<QString>(QStringLiteral("   "))
             << QStringList{QStringLiteral("   "), alice, bob, pat} << 0

@@ -184,23 +184,30 @@ private Q_SLOTS:
         QCOMPARE(result, int(QDialog::Accepted));
     }
 
-    void OkAppliesRangeUnlessAccessKey_data()
+    // However OK is pressed, a score outside 20..130 is not what the round keeps.
+    void OkAppliesRange_data()
     {
         QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("value");
-        QTest::newRow("clicking OK") << QStringLiteral("click") << 130;
-        QTest::newRow("Tab to OK and Space") << QStringLiteral("tab") << 130;
-        QTest::newRow("Alt+O reads the value as typed") << QStringLiteral("alt") << 500;
+        QTest::newRow("clicking OK") << QStringLiteral("click") << QStringLiteral("500") << 130;
+        QTest::newRow("Tab to OK and Space")
+            << QStringLiteral("tab") << QStringLiteral("500") << 130;
+        QTest::newRow("Alt+O, above") << QStringLiteral("alt") << QStringLiteral("500") << 130;
+        QTest::newRow("Alt+O, below") << QStringLiteral("alt") << QStringLiteral("9") << 20;
+        QTest::newRow("Alt+O, in range") << QStringLiteral("alt") << QStringLiteral("87") << 87;
+        QTest::newRow("clicking OK, below") << QStringLiteral("click") << QStringLiteral("9") << 20;
     }
 
-    void OkAppliesRangeUnlessAccessKey()
+    void OkAppliesRange()
     {
         QFETCH(QString, how);
+        QFETCH(QString, typed);
         QFETCH(int, value);
         OpenWithCourses(QStringLiteral("Lakeside"));
         const int result = Exec([&](TNewRoundForm& dialog) {
             dialog.ScoreSpinEdit->setFocus();
-            dialog.ScoreSpinEdit->setText(QStringLiteral("500"));
+            dialog.ScoreSpinEdit->setText(typed);
             if (how == QLatin1String("click")) {
                 QTest::mouseClick(dialog.OKButton, Qt::LeftButton);
             } else if (how == QLatin1String("tab")) {
