@@ -22,6 +22,7 @@
 #include <QPen>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStyle>
@@ -177,10 +178,10 @@ QString Field(const QString& value, int width, bool leftAligned)
     return leftAligned ? cut + padding : padding + cut;
 }
 
-QPageLayout ReportPageLayout()
+QPageLayout ReportPageLayout(const QPageSize& paper)
 {
-    QPageLayout layout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
-                       QMarginsF(0.5, 0.5, 0.5, 0.5), QPageLayout::Inch);
+    QPageLayout layout(paper, QPageLayout::Portrait, QMarginsF(0.5, 0.5, 0.5, 0.5),
+                       QPageLayout::Inch);
     layout.setMode(QPageLayout::FullPageMode);
     return layout;
 }
@@ -236,9 +237,65 @@ ReportPage FillReportPage(const ReportContent& content, const QDateTime& when)
     return page;
 }
 
-void SetUpReportPrinter(QPrinter& printer)
+QPageSize LocalPaper(const QLocale& locale)
 {
-    printer.setPageLayout(ReportPageLayout());
+    // The territories whose common paper is Letter (CLDR's paper size data).
+    static constexpr QLocale::Territory LetterTerritories[] = {
+        QLocale::UnitedStates, QLocale::Canada,      QLocale::Mexico,
+        QLocale::PuertoRico,   QLocale::Philippines, QLocale::Chile,
+        QLocale::Colombia,     QLocale::Venezuela,   QLocale::CostaRica,
+        QLocale::Guatemala,    QLocale::Panama,      QLocale::ElSalvador,
+        QLocale::Nicaragua,    QLocale::Belize,      QLocale::UnitedStatesVirginIslands};
+    const bool letter = locale.measurementSystem() == QLocale::ImperialUSSystem ||
+                        std::find(std::begin(LetterTerritories), std::end(LetterTerritories),
+                                  locale.territory()) != std::end(LetterTerritories);
+    return QPageSize(letter ? QPageSize::Letter : QPageSize::A4);
+}
+
+QPageSize ReportPaper(const QPrinter& printer)
+{
+    if (printer.outputFormat() == QPrinter::NativeFormat) {
+        const QPrinterInfo info(printer);
+        if (!info.isNull() && info.defaultPageSize().isValid())
+            return info.defaultPageSize();
+    }
+    return LocalPaper(QLocale());
+}
+
+QString ReportPdfName(const QString& playerName)
+{
+    const QString stem = ReportTitle;
+    const QString suffix = QStringLiteral(".pdf");
+    // The most a file name may take in bytes on the common file systems.
+    constexpr qsizetype MostBytes = 255;
+    QString name;
+    for (const QChar c : playerName) {
+        const bool unsafe = c == QLatin1Char('/') || c == QLatin1Char('\\') ||
+                            c.category() == QChar::Other_Control ||
+                            c.category() == QChar::Separator_Line ||
+                            c.category() == QChar::Separator_Paragraph;
+        name += unsafe ? QLatin1Char('_') : c;
+    }
+    if (name.trimmed().isEmpty())
+        return stem + suffix;
+    const QString prefix = stem + QStringLiteral(" - ");
+    const qsizetype room = MostBytes - (prefix + suffix).toUtf8().size();
+    // Cut between characters a reader sees, never inside one.
+    if (name.toUtf8().size() > room) {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
+        qsizetype end = 0;
+        for (qsizetype next = finder.toNextBoundary();
+             next > 0 && QStringView(name).left(next).toUtf8().size() <= room;
+             next = finder.toNextBoundary())
+            end = next;
+        name.truncate(end);
+    }
+    return prefix + name + suffix;
+}
+
+void SetUpReportPrinter(QPrinter& printer, const QPageSize& paper)
+{
+    printer.setPageLayout(ReportPageLayout(paper));
     printer.setFullPage(true);
     printer.setDocName(ReportTitle);
 }
@@ -266,7 +323,8 @@ bool PaintReport(QPagedPaintDevice& device, const ReportPage& page)
     return painter.end();
 }
 
-bool WriteReportPdf(const QString& fileName, const ReportPage& page, QString* errorText)
+bool WriteReportPdf(const QString& fileName, const ReportPage& page, QString* errorText,
+                    const QPageSize& paper)
 {
     const auto fail = [errorText](const QString& reason) {
         if (errorText)
@@ -285,7 +343,7 @@ bool WriteReportPdf(const QString& fileName, const ReportPage& page, QString* er
     {
         QPdfWriter writer(&buffer);
         writer.setResolution(PdfResolution);
-        writer.setPageLayout(ReportPageLayout());
+        writer.setPageLayout(ReportPageLayout(paper));
         writer.setTitle(ReportTitle);
         writer.setCreator(QStringLiteral("Linksmere"));
         painted = PaintReport(writer, page);
@@ -317,9 +375,14 @@ void TReportForm::Preview()
         return;
     }
 
-    if (!Printer)
+    // The paper is chosen when the printer is first made; a paper the user picks later in
+    // the preview's page set-up is kept for the rest of the run.
+    if (!Printer) {
         Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    SetUpReportPrinter(*Printer);
+        SetUpReportPrinter(*Printer, ReportPaper(*Printer));
+    } else {
+        SetUpReportPrinter(*Printer, Printer->pageLayout().pageSize());
+    }
 
     // No parent and no modality: the main window stays usable while the preview is open, and
     // closing the main window still ends the program (and with it this loop).
@@ -357,7 +420,9 @@ bool TReportForm::SaveAsPdf(const QString& fileName)
 {
     QuickRepBeforePrint();
     QString reason;
-    if (WriteReportPdf(fileName, Page, &reason))
+    // The paper the preview shows.
+    const QPageSize paper = Printer ? Printer->pageLayout().pageSize() : LocalPaper(QLocale());
+    if (WriteReportPdf(fileName, Page, &reason, paper))
         return true;
     QString message =
         QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(fileName));
@@ -384,7 +449,7 @@ void TReportForm::SaveAsPdfActionTriggered()
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::homePath();
     QFileDialog fileDialog(PreviewDialog, QStringLiteral("Save as PDF"),
-                           QDir(folder).filePath(ReportTitle + QStringLiteral(".pdf")),
+                           QDir(folder).filePath(ReportPdfName(Page.PlayerLabel)),
                            QStringLiteral("PDF files (*.pdf)"));
     fileDialog.setAcceptMode(QFileDialog::AcceptSave);
     fileDialog.setFileMode(QFileDialog::AnyFile);

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QPageSize>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class QLocale;
 class QPagedPaintDevice;
 class QPrinter;
 class QPrintPreviewDialog;
@@ -58,18 +60,32 @@ QString ReportDateTime(const QDateTime& when);
 // The page as it is generated from the main window's state at time `when`.
 ReportPage FillReportPage(const ReportContent& content, const QDateTime& when);
 
-// US Letter, portrait, margins of half an inch; full-page mode, so the painter's origin is
-// the paper's corner.
-void SetUpReportPrinter(QPrinter& printer);
+// The paper of a locale: US Letter in the territories that use it, A4 everywhere else.
+QPageSize LocalPaper(const QLocale& locale);
+
+// The paper the report goes on: the printer's own where one is chosen, the locale's for a
+// PDF or when no printer is known.
+QPageSize ReportPaper(const QPrinter& printer);
+
+// The page on `paper`, portrait, margins of half an inch; full-page mode, so the painter's
+// origin is the paper's corner and the layout keeps its place from there on any paper.
+void SetUpReportPrinter(QPrinter& printer, const QPageSize& paper);
+
+// The name a saved report is offered under: "Linksmere Report - <player>.pdf", the name
+// made safe for one file name (no folder separator, no control character, no more bytes than
+// a file system takes), or "Linksmere Report.pdf" when no name is shown.
+QString ReportPdfName(const QString& playerName);
 
 // Draws the one page onto any paged device at its own resolution. Element positions are
 // measured from the paper's top left corner whatever margins the device keeps. False when
 // the device cannot be painted on.
 bool PaintReport(QPagedPaintDevice& device, const ReportPage& page);
 
-// Writes the page as a one-page PDF. The file is replaced only when the whole document has
-// been written; on failure `errorText` says why and any existing file is left as it was.
-bool WriteReportPdf(const QString& fileName, const ReportPage& page, QString* errorText);
+// Writes the page as a one-page PDF on `paper`. The file is replaced only when the whole
+// document has been written; on failure `errorText` says why and any existing file is left as
+// it was.
+bool WriteReportPdf(const QString& fileName, const ReportPage& page, QString* errorText,
+                    const QPageSize& paper);
 
 // The report form: never shown itself; it fills the one-page report and previews it.
 class TReportForm : public QWidget

@@ -184,6 +184,11 @@ private Q_SLOTS:
 
     void PdfIsOneLetterPage_data();
     void PdfIsOneLetterPage();
+    void PaperOfTheLocale_data();
+    void PaperOfTheLocale();
+    void GermanPaperKeepsTheLayout();
+    void PdfName_data();
+    void PdfName();
     void LabelsAtTheirPlaces_data();
     void LabelsAtTheirPlaces();
     void RoundLinesInTheirColumns();
@@ -239,7 +244,7 @@ QString TestReport::WritePdf(const ReportPage& page)
 {
     const QString path = Dir->filePath(QStringLiteral("report.pdf"));
     QString error;
-    if (!WriteReportPdf(path, page, &error))
+    if (!WriteReportPdf(path, page, &error, LocalPaper(QLocale())))
         qWarning("WriteReportPdf: %s", qPrintable(error));
     return path;
 }
@@ -363,6 +368,85 @@ void TestReport::PdfIsOneLetterPage()
     const PdfText pdf = ReadPdf(WritePdf(Form->Page));
     QCOMPARE(pdf.Pages.size(), 1);
     QCOMPARE(pdf.Pages.at(0), QSizeF(612, 792));
+}
+
+void TestReport::PaperOfTheLocale_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<int>("paper"); // QPageSize::PageSizeId
+    QTest::newRow("United States")
+        << QLocale(QLocale::English, QLocale::UnitedStates) << int(QPageSize::Letter);
+    QTest::newRow("Germany") << QLocale(QLocale::German, QLocale::Germany) << int(QPageSize::A4);
+    QTest::newRow("United Kingdom")
+        << QLocale(QLocale::English, QLocale::UnitedKingdom) << int(QPageSize::A4);
+    QTest::newRow("French in Canada")
+        << QLocale(QLocale::French, QLocale::Canada) << int(QPageSize::Letter);
+    QTest::newRow("Mexico") << QLocale(QLocale::Spanish, QLocale::Mexico) << int(QPageSize::Letter);
+    QTest::newRow("Spain") << QLocale(QLocale::Spanish, QLocale::Spain) << int(QPageSize::A4);
+    QTest::newRow("Japan") << QLocale(QLocale::Japanese, QLocale::Japan) << int(QPageSize::A4);
+    QTest::newRow("the C locale") << QLocale::c() << int(QPageSize::A4);
+}
+
+void TestReport::PaperOfTheLocale()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(int, paper);
+    QCOMPARE(int(Linksmere::LocalPaper(locale).id()), paper);
+}
+
+// Under a German locale the saved report is one A4 page, every element where it is on Letter:
+// measured from the paper's top left corner.
+void TestReport::GermanPaperKeepsTheLayout()
+{
+    REQUIRE_TOOL("pdftotext");
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString path = Dir->filePath(QStringLiteral("a4.pdf"));
+    QVERIFY(Form->SaveAsPdf(path));
+    QVERIFY(Errors.isEmpty());
+    const PdfText pdf = ReadPdf(path);
+    QCOMPARE(pdf.Pages.size(), 1);
+    QCOMPARE(qRound(pdf.Pages.at(0).width()), 595);
+    QCOMPARE(qRound(pdf.Pages.at(0).height()), 842);
+    QVERIFY(FindWordAt(pdf, QStringLiteral("Quillmoor"), Pt(128), Pt(64)));
+    QVERIFY(FindWordAt(pdf, QStringLiteral("Golfer"), Pt(128), Pt(123)));
+    QVERIFY(FindWordAt(pdf, QStringLiteral("Ann"), Pt(248), Pt(123)));
+    QVERIFY(FindWordAt(pdf, QStringLiteral("24,8"), Pt(248), Pt(156)));
+    QVERIFY(FindWordAt(pdf, QStringLiteral("Rounds"), Pt(128), Pt(224)));
+    VerifyLineColumns(pdf, Form->Page.RoundLabel, RoundLabelTextTop);
+    VerifyLineColumns(pdf, Form->Page.RoundsMemo.at(0), MemoTextTop);
+}
+
+void TestReport::PdfName_data()
+{
+    QTest::addColumn<QString>("player");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a name") << "Ann Lindqvist"
+                            << "Linksmere Report - Ann Lindqvist.pdf";
+    QTest::newRow("no player shown") << ""
+                                     << "Linksmere Report.pdf";
+    QTest::newRow("blanks only") << "   "
+                                 << "Linksmere Report.pdf";
+    QTest::newRow("a folder separator") << "../../etc/passwd"
+                                        << "Linksmere Report - .._.._etc_passwd.pdf";
+    QTest::newRow("a backslash") << "A\\B"
+                                 << "Linksmere Report - A_B.pdf";
+    QTest::newRow("control characters")
+        << QStringLiteral("A\tB\nC") + QChar(0) + QChar(0x7F) + QChar(0x2028)
+        << "Linksmere Report - A_B_C___.pdf";
+    QTest::newRow("non-ASCII kept") << "Zoë Ångström"
+                                    << "Linksmere Report - Zoë Ångström.pdf";
+    // 255 bytes at most: 19 for the title and its dash, 4 for the suffix, 116 two-byte letters.
+    QTest::newRow("a long name cut between characters")
+        << QString(300, u'é')
+        << QStringLiteral("Linksmere Report - ") + QString(116, u'é') + ".pdf";
+}
+
+void TestReport::PdfName()
+{
+    QFETCH(QString, player);
+    QFETCH(QString, name);
+    QCOMPARE(ReportPdfName(player), name);
+    QVERIFY(QFile::encodeName(name).size() <= 255);
 }
 
 void TestReport::LabelsAtTheirPlaces_data()
@@ -688,7 +772,7 @@ void TestReport::SaveAsPdfStartsInDocumentsOrHome()
 
     const QString expected = documents ? home + QStringLiteral("/Documents") : home;
     QCOMPARE(offeredFolder, expected);
-    QCOMPARE(offeredFile, expected + QStringLiteral("/Linksmere Report.pdf"));
+    QCOMPARE(offeredFile, expected + QStringLiteral("/Linksmere Report - Ann Lindqvist.pdf"));
 }
 
 void TestReport::PreviewEndsWhenProgramEnds()
