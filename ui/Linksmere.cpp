@@ -1,7 +1,9 @@
 // Program entry: creates the six windows once, runs the message loop until the main window
 // closes, then destroys the windows in reverse order.
 
+#include "About.h"
 #include "Boxes.h"
+#include "CommandLine.h"
 #include "Course.h"
 #include "Main.h"
 #include "NewCourse.h"
@@ -24,6 +26,7 @@
 
 #include <clocale>
 #include <exception>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -91,6 +94,9 @@ int main(int argc, char** argv)
     // The application sets the user's locale as it starts; set here first, before any thread
     // reads it, the application's setting changes nothing under the threads' feet.
     std::setlocale(LC_ALL, "");
+    // --help and --version answer at once, with no display, window or data file.
+    if (const std::optional<int> answered = AnswerCommandLine(argc, argv))
+        return *answered;
     // Loading the font configuration (the system's XML files) is the largest single cost of
     // the first window; it is done while the application connects to the display.
     Ahead fonts([] { FcInit(); });
@@ -101,6 +107,7 @@ int main(int argc, char** argv)
     Ahead sessionBus([] { QDBusConnection::sessionBus(); });
     // The title of the boxes. No display name: some platforms would add it to every caption.
     QApplication::setApplicationName(QStringLiteral("Linksmere"));
+    QApplication::setApplicationVersion(ProgramVersion());
     // The main window ends the program itself, even while a report preview is still open.
     QApplication::setQuitOnLastWindowClosed(false);
     // Task bars find the menu entry's name and icon through the desktop file name.
