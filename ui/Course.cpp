@@ -173,13 +173,13 @@ void TCourseForm::MakeControls()
     CourseGrid->SetGridRowCount(2);
     CourseGrid->SetGridRow(1);
 
-    NewButton = new QPushButton(QStringLiteral("New..."), this);
+    NewButton = new QPushButton(QStringLiteral("&New..."), this);
     NewButton->setGeometry(45, 255, 89, 33);
 
-    DeleteButton = new QPushButton(QStringLiteral("Del..."), this);
+    DeleteButton = new QPushButton(QStringLiteral("&Del..."), this);
     DeleteButton->setGeometry(164, 255, 89, 33);
 
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton = new QPushButton(QStringLiteral("&OK"), this);
     OKButton->setGeometry(322, 256, 89, 33);
     OKButton->setDefault(true);
 

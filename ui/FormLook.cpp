@@ -1,9 +1,12 @@
 #include "FormLook.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -24,7 +27,42 @@ bool IsListed(const QStringList& installed, const QString& family)
     });
 }
 
+// Turns Shift+F10 into the context menu event the Menu key gives: sent to the window, which
+// hands it to its focused control at that control's cursor.
+class TContextMenuKey : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_F10 || key->modifiers() != Qt::ShiftModifier)
+            return false;
+        QWidget* focus = QApplication::focusWidget();
+        QWindow* window = focus ? focus->window()->windowHandle() : nullptr;
+        if (!window || watched != focus)
+            return false;
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QCursor::pos(),
+                               Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &menu);
+        return true;
+    }
+};
+
 } // namespace
+
+void EnableContextMenuKey()
+{
+    static QPointer<TContextMenuKey> filter;
+    if (filter || !QCoreApplication::instance())
+        return;
+    filter = new TContextMenuKey(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(filter);
+}
 
 QStringList FormFamilies(const QStringList& installed)
 {

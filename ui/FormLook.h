@@ -41,6 +41,10 @@ void CentreOnScreen(QWidget& window);
 void SetUpFixedForm(QWidget& form, const QString& objectName, const QString& caption, QSize size,
                     bool dialog);
 
+// Shift+F10 opens the focused control's context menu in every window of the program, as the
+// Menu key does. Installed once, however often called.
+void EnableContextMenuKey();
+
 // Gives each control the object name of the field that holds it.
 void NameControls(std::initializer_list<std::pair<QObject*, const char*>> controls);
 

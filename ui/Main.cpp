@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include "About.h"
 #include "Boxes.h"
 #include "Course.h"
 #include "Export.h"
@@ -27,14 +28,18 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -44,6 +49,8 @@ TMainForm* MainForm = nullptr;
 
 namespace {
 
+// The designed window; the menu bar lies above it.
+constexpr QSize ClientSize(579, 438);
 constexpr int GridRows = Core::SlotCount;
 constexpr int GridColumns = Data::RoundColumn::Count;
 
@@ -108,11 +115,12 @@ std::string DecimalSeparator()
 
 TMainForm::TMainForm(QWidget* parent)
     : TFixedForm(parent, QStringLiteral("MainForm"),
-                 QStringLiteral("Quillmoor Software's Linksmere"), QSize(579, 438))
+                 QStringLiteral("Quillmoor Software's Linksmere"), ClientSize)
 {
     // A large roster takes longer to read than the controls take to make: the file is read
     // on a core of its own meanwhile, if the program has not begun reading it already.
     RosterAhead = TakeRosterRead(DataDirectory() + QStringLiteral("/Players.ini"));
+    EnableContextMenuKey();
     CreateControls();
     Boxes::Guarded([this] { FormCreate(); });
 }
@@ -124,14 +132,16 @@ TMainForm::~TMainForm()
 
 void TMainForm::CreateControls()
 {
-    Label1 = MakeLabel(this, QStringLiteral("Players"), 19, 24);
+    ClientArea = new QWidget(this);
+    ClientArea->setGeometry(QRect(QPoint(0, 0), ClientSize));
+    Label1 = MakeLabel(ClientArea, QStringLiteral("Players"), 19, 24);
 
-    PlayerLabel = new TElidedLabel(QStringLiteral("<No Player>"), this);
+    PlayerLabel = new TElidedLabel(QStringLiteral("<No Player>"), ClientArea);
     PlayerLabel->setTextFormat(Qt::PlainText);
     PlayerLabel->setFont(BoldFont(12));
     PlayerLabel->setGeometry(201, 16, 345, 20);
 
-    PlayerListBox = new TPlayerListView(this);
+    PlayerListBox = new TPlayerListView(ClientArea);
     PlayerListBox->setGeometry(16, 40, 152, 297);
     PlayerListBox->setSelectionMode(QAbstractItemView::SingleSelection);
     PlayerListBox->setItemDelegate(new TFixedRowHeightDelegate(13, PlayerListBox));
@@ -139,16 +149,18 @@ void TMainForm::CreateControls()
     // A list takes no name from its buddy.
     PlayerListBox->setAccessibleName(Label1->text());
 
-    RoundGrid = new QTableWidget(this);
+    RoundGrid = new QTableWidget(ClientArea);
     RoundGrid->setGeometry(201, 40, 361, 257);
     SetUpStringGrid(*RoundGrid);
     RoundGrid->setColumnCount(GridColumns);
     RoundGrid->setRowCount(GridRows);
-    // Clicking selects a row, but Tab passes the grid by.
-    RoundGrid->setFocusPolicy(Qt::ClickFocus);
+    // A tab stop after the player list, so that any round can be chosen and deleted from the
+    // keyboard; Tab then goes on to the buttons rather than from cell to cell.
+    RoundGrid->setFocusPolicy(Qt::StrongFocus);
+    RoundGrid->setTabKeyNavigation(false);
     RoundGrid->setAccessibleName(QStringLiteral("Rounds"));
 
-    Panel1 = MakePanel(this, QRect(201, 298, 360, 81));
+    Panel1 = MakePanel(ClientArea, QRect(201, 298, 360, 81));
     InfoLabel1 = MakeLabel(Panel1, QStringLiteral("InfoLabel1"), 8, 8);
     InfoLabel2 = MakeLabel(Panel1, QStringLiteral("InfoLabel2"), 8, 24);
     HandicapLabel = MakeLabel(Panel1, QStringLiteral("Handicap"), 7, 55);
@@ -162,23 +174,24 @@ void TMainForm::CreateControls()
     WhsIndexLabel->setFont(BoldFont(10));
 
     // Created after Panel1, so they lie over its top right corner.
-    NewRoundButton = MakeButton(this, QStringLiteral("New..."), QRect(415, 304, 65, 25),
+    NewRoundButton = MakeButton(ClientArea, QStringLiteral("Ne&w..."), QRect(415, 304, 65, 25),
                                 QStringLiteral("New Round"));
-    DeleteRoundButton = MakeButton(this, QStringLiteral("Delete..."), QRect(490, 304, 65, 25),
-                                   QStringLiteral("Delete Round"));
+    DeleteRoundButton = MakeButton(ClientArea, QStringLiteral("De&lete..."),
+                                   QRect(490, 304, 65, 25), QStringLiteral("Delete Round"));
 
-    Panel2 = MakePanel(this, QRect(16, 338, 152, 41));
+    Panel2 = MakePanel(ClientArea, QRect(16, 338, 152, 41));
     NewPlayerButton = MakeButton(Panel2, QStringLiteral("&New..."), QRect(6, 9, 65, 25),
                                  QStringLiteral("New Player"));
     DeletePlayerButton = MakeButton(Panel2, QStringLiteral("&Delete..."), QRect(81, 8, 65, 25),
                                     QStringLiteral("Delete Player"));
 
-    CourseButton = MakeButton(this, QStringLiteral("Courses..."), QRect(17, 395, 153, 33));
-    PrintButton = MakeButton(this, QStringLiteral("&Print"), QRect(207, 394, 89, 33));
-    NotesButton = MakeButton(this, QStringLiteral("&Notes"), QRect(335, 394, 89, 33));
-    ExitButton = MakeButton(this, QStringLiteral("E&xit"), QRect(471, 394, 89, 33));
+    CourseButton = MakeButton(ClientArea, QStringLiteral("&Courses..."), QRect(17, 395, 153, 33));
+    PrintButton = MakeButton(ClientArea, QStringLiteral("&Print"), QRect(207, 394, 89, 33));
+    NotesButton = MakeButton(ClientArea, QStringLiteral("&Notes"), QRect(335, 394, 89, 33));
+    ExitButton = MakeButton(ClientArea, QStringLiteral("E&xit"), QRect(471, 394, 89, 33));
 
-    NameControls({{Label1, "Label1"},
+    NameControls({{ClientArea, "ClientArea"},
+                  {Label1, "Label1"},
                   {PlayerLabel, "PlayerLabel"},
                   {PlayerListBox, "PlayerListBox"},
                   {RoundGrid, "RoundGrid"},
@@ -231,24 +244,89 @@ void TMainForm::CreateControls()
 
 void TMainForm::CreateCommands()
 {
-    // No button of the designed layout: a context menu on the player list and the grid, and
-    // a shortcut anywhere in the window.
-    auto* trend = new QAction(QStringLiteral("Handicap Trend..."), this);
-    trend->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    connect(trend, &QAction::triggered, this, [] { Boxes::Guarded(ShowTrendForm); });
-    auto* exportRounds = new QAction(QStringLiteral("Export Rounds as CSV..."), this);
-    exportRounds->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    connect(exportRounds, &QAction::triggered, this,
-            [this] { Boxes::Guarded([this] { ExportRounds(this); }); });
-    auto* importRounds = new QAction(QStringLiteral("Import Rounds from CSV..."), this);
-    importRounds->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
-    connect(importRounds, &QAction::triggered, this,
-            [this] { Boxes::Guarded([this] { ImportRounds(this); }); });
-    for (QWidget* widget : {static_cast<QWidget*>(this), static_cast<QWidget*>(PlayerListBox),
-                            static_cast<QWidget*>(RoundGrid)})
-        widget->addActions({trend, exportRounds, importRounds});
+    const auto command = [this](const QString& text, const QKeySequence& shortcut = {}) {
+        auto* action = new QAction(text, this);
+        action->setShortcut(shortcut);
+        return action;
+    };
+    // A handler run from a menu runs as its button's click runs it.
+    const auto runs = [this](QAction* action, void (TMainForm::*handler)()) {
+        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    };
+    const auto guarded = [this](QAction* action, const std::function<void()>& body) {
+        connect(action, &QAction::triggered, this, [body] { Boxes::Guarded(body); });
+    };
+
+    // No button of the designed layout: entries of the context menus of the player list and
+    // the grid, and of the menu bar.
+    TrendAction = command(tr("Handicap &Trend..."), QKeySequence(Qt::CTRL | Qt::Key_T));
+    guarded(TrendAction, ShowTrendForm);
+    ExportAction = command(tr("&Export Rounds as CSV..."), QKeySequence(Qt::CTRL | Qt::Key_E));
+    guarded(ExportAction, [this] { ExportRounds(this); });
+    ImportAction = command(tr("&Import Rounds from CSV..."), QKeySequence(Qt::CTRL | Qt::Key_I));
+    guarded(ImportAction, [this] { ImportRounds(this); });
+    for (QWidget* widget : {static_cast<QWidget*>(PlayerListBox), static_cast<QWidget*>(RoundGrid)})
+        widget->addActions({TrendAction, ExportAction, ImportAction});
     PlayerListBox->setContextMenuPolicy(Qt::ActionsContextMenu);
     RoundGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    // The buttons' commands.
+    PrintAction = command(tr("&Print..."), QKeySequence(Qt::CTRL | Qt::Key_P));
+    runs(PrintAction, &TMainForm::PrintButtonClick);
+    ExitAction = command(tr("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    runs(ExitAction, &TMainForm::ExitButtonClick);
+    NewPlayerAction = command(tr("&New Player..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    runs(NewPlayerAction, &TMainForm::NewPlayerButtonClick);
+    DeletePlayerAction = command(tr("&Delete Player..."));
+    runs(DeletePlayerAction, &TMainForm::DeletePlayerButtonClick);
+    NewRoundAction = command(tr("&New Round..."), QKeySequence(Qt::CTRL | Qt::Key_N));
+    runs(NewRoundAction, &TMainForm::NewRoundButtonClick);
+    // Delete deletes a round only from the grid: in the player list it must never delete a
+    // round the user is not looking at. The menu names the key; the grid's shortcut runs it.
+    DeleteRoundAction = command(tr("&Delete Round..."), QKeySequence(Qt::Key_Delete));
+    DeleteRoundAction->setShortcutContext(Qt::WidgetShortcut);
+    runs(DeleteRoundAction, &TMainForm::DeleteRoundButtonClick);
+    auto* deleteInGrid = new QShortcut(QKeySequence(Qt::Key_Delete), RoundGrid, nullptr, nullptr,
+                                       Qt::WidgetShortcut);
+    connect(deleteInGrid, &QShortcut::activated, DeleteRoundAction, &QAction::trigger);
+    CoursesAction = command(tr("&Courses..."));
+    runs(CoursesAction, &TMainForm::CourseButtonClick);
+    NotesAction = command(tr("&Notes"), QKeySequence(Qt::Key_F1));
+    runs(NotesAction, &TMainForm::NotesButtonClick);
+    AboutAction = command(tr("&About Linksmere"));
+    guarded(AboutAction, [this] { AboutActionTriggered(); });
+
+    CreateMenuBar();
+    // Shortcuts work wherever the focus is in the window, the grid's Delete aside.
+    addActions({ImportAction, ExportAction, PrintAction, ExitAction, NewPlayerAction,
+                DeletePlayerAction, TrendAction, NewRoundAction, CoursesAction, NotesAction,
+                AboutAction});
+}
+
+void TMainForm::CreateMenuBar()
+{
+    MenuBar = new QMenuBar(this);
+    MenuBar->setObjectName(QStringLiteral("MenuBar"));
+    // In the window, above the client area, on every desktop: the window grows by its height.
+    MenuBar->setNativeMenuBar(false);
+    QMenu* file = MenuBar->addMenu(tr("&File"));
+    file->addActions({ImportAction, ExportAction});
+    file->addSeparator();
+    file->addAction(PrintAction);
+    file->addSeparator();
+    file->addAction(ExitAction);
+    QMenu* player = MenuBar->addMenu(tr("Pl&ayer"));
+    player->addActions({NewPlayerAction, DeletePlayerAction});
+    player->addSeparator();
+    player->addAction(TrendAction);
+    MenuBar->addMenu(tr("&Round"))->addActions({NewRoundAction, DeleteRoundAction});
+    MenuBar->addMenu(tr("Co&urses"))->addAction(CoursesAction);
+    MenuBar->addMenu(tr("&Help"))->addActions({NotesAction, AboutAction});
+
+    const int barHeight = MenuBar->sizeHint().height();
+    MenuBar->setGeometry(0, 0, ClientSize.width(), barHeight);
+    ClientArea->move(0, barHeight);
+    setFixedSize(ClientSize + QSize(0, barHeight));
 }
 
 void TMainForm::FormCreate()
@@ -443,6 +521,10 @@ void TMainForm::UpdateButtons(int row)
     DeletePlayerButton->setEnabled(playerSelected);
     NewRoundButton->setEnabled(playerSelected);
     DeleteRoundButton->setEnabled(row >= 0 && row < GridRows && Rounds.Row(row).HasRound());
+    // The menu bar's commands follow their buttons.
+    DeletePlayerAction->setEnabled(DeletePlayerButton->isEnabled());
+    NewRoundAction->setEnabled(NewRoundButton->isEnabled());
+    DeleteRoundAction->setEnabled(DeleteRoundButton->isEnabled());
 }
 
 void TMainForm::ClearRounds()
@@ -644,6 +726,13 @@ void TMainForm::NotesButtonClick()
 void TMainForm::ExitButtonClick()
 {
     close();
+}
+
+void TMainForm::AboutActionTriggered()
+{
+    if (!AboutForm)
+        AboutForm = new TAboutForm(this);
+    AboutForm->exec();
 }
 
 } // namespace Linksmere

@@ -14,12 +14,15 @@
 #include <memory>
 #include <optional>
 
+class QAction;
 class QFrame;
 class QLabel;
+class QMenuBar;
 class QPushButton;
 class QTableWidget;
 
 namespace Linksmere {
+class TAboutForm;
 class TPlayerListView;
 namespace Data {
 class ProfileFile;
@@ -75,6 +78,27 @@ public:
     // The rows the grid shows, with the slot, score and differential of each.
     Core::RoundTable Rounds;
 
+    QMenuBar* MenuBar = nullptr;
+    // The designed window below the menu bar: every control has its place inside it.
+    QWidget* ClientArea = nullptr;
+
+    // The commands of the menu bar. Each runs its button's handler, or is the very entry of
+    // the context menus, and is enabled exactly when that is.
+    QAction* ImportAction = nullptr;
+    QAction* ExportAction = nullptr;
+    QAction* PrintAction = nullptr;
+    QAction* ExitAction = nullptr;
+    QAction* NewPlayerAction = nullptr;
+    QAction* DeletePlayerAction = nullptr;
+    QAction* TrendAction = nullptr;
+    QAction* NewRoundAction = nullptr;
+    QAction* DeleteRoundAction = nullptr;
+    QAction* CoursesAction = nullptr;
+    QAction* NotesAction = nullptr;
+    QAction* AboutAction = nullptr;
+    // Made when About Linksmere is first chosen.
+    TAboutForm* AboutForm = nullptr;
+
     QLabel* Label1 = nullptr;
     QLabel* PlayerLabel = nullptr;
     TPlayerListView* PlayerListBox = nullptr;
@@ -107,6 +131,7 @@ protected:
 private:
     void CreateControls();
     void CreateCommands();
+    void CreateMenuBar();
     void FormCreate();
     void FormShow() override;
     void FormDestroy();
@@ -128,6 +153,7 @@ private:
     void PrintButtonClick();
     void NotesButtonClick();
     void ExitButtonClick();
+    void AboutActionTriggered();
 
     // Players.ini read and its names sorted while the controls are made.
     RosterRead RosterAhead;

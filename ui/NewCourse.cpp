@@ -69,11 +69,11 @@ void TNewCourseForm::MakeControls()
     SlopeEdit->setAccessibleDescription(Label5->text());
     ParEdit->setAccessibleDescription(ParHintLabel->text());
 
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton = new QPushButton(QStringLiteral("&OK"), this);
     OKButton->setGeometry(94, 140, 89, 33);
     OKButton->setDefault(true);
 
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
     CancelButton->setGeometry(198, 140, 89, 33);
 
     NameControls({{Label1, "Label1"},

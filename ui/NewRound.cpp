@@ -180,7 +180,7 @@ void TNewRoundForm::MakeControls()
     OKButton->setGeometry(97, 113, 89, 33);
     OKButton->setDefault(true);
 
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
     CancelButton->setGeometry(212, 113, 89, 33);
 
     NameControls({{Label1, "Label1"},

@@ -12,6 +12,7 @@
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QtTest>
 
 #include <functional>
@@ -76,6 +77,8 @@ private Q_SLOTS:
     void ColumnChooser();
     void FixedFormSetUp_data();
     void FixedFormSetUp();
+    void MainControlsInTheClientArea_data();
+    void MainControlsInTheClientArea();
     void FirstShowingShowsControls_data();
     void FirstShowingShowsControls();
     void FormFace_data();
@@ -360,8 +363,11 @@ void TestLayout::FixedFormSetUp()
 
     QCOMPARE(w.objectName(), name);
     QCOMPARE(w.windowTitle(), caption);
-    QCOMPARE(w.minimumSize(), size);
-    QCOMPARE(w.maximumSize(), size);
+    // A menu bar lies above the designed client area, and the window is that much taller.
+    const auto* bar = w.findChild<QMenuBar*>();
+    const QSize outer = size + QSize(0, bar ? bar->height() : 0);
+    QCOMPARE(w.minimumSize(), outer);
+    QCOMPARE(w.maximumSize(), outer);
     QCOMPARE(w.font().pointSize(), 8);
     // Without the designed face, the face of its metrics.
     if (!QFontDatabase::families().contains(QStringLiteral("MS Sans Serif")))
@@ -372,6 +378,54 @@ void TestLayout::FixedFormSetUp()
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
     QCOMPARE(flags.testFlag(Qt::WindowMinimizeButtonHint), !dialog);
+}
+
+void TestLayout::MainControlsInTheClientArea_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QRect>("place"); // in the client area; an empty size: sized to its text
+
+    QTest::newRow("Label1") << "Label1" << QRect(19, 24, 0, 0);
+    QTest::newRow("PlayerLabel") << "PlayerLabel" << QRect(201, 16, 345, 20);
+    QTest::newRow("PlayerListBox") << "PlayerListBox" << QRect(16, 40, 152, 297);
+    QTest::newRow("RoundGrid") << "RoundGrid" << QRect(201, 40, 361, 257);
+    QTest::newRow("Panel1") << "Panel1" << QRect(201, 298, 360, 81);
+    QTest::newRow("InfoLabel1") << "InfoLabel1" << QRect(201 + 8, 298 + 8, 0, 0);
+    QTest::newRow("InfoLabel2") << "InfoLabel2" << QRect(201 + 8, 298 + 24, 0, 0);
+    QTest::newRow("HandicapLabel") << "HandicapLabel" << QRect(201 + 7, 298 + 55, 0, 0);
+    QTest::newRow("NewRoundButton") << "NewRoundButton" << QRect(415, 304, 65, 25);
+    QTest::newRow("DeleteRoundButton") << "DeleteRoundButton" << QRect(490, 304, 65, 25);
+    QTest::newRow("Panel2") << "Panel2" << QRect(16, 338, 152, 41);
+    QTest::newRow("NewPlayerButton") << "NewPlayerButton" << QRect(16 + 6, 338 + 9, 65, 25);
+    QTest::newRow("DeletePlayerButton") << "DeletePlayerButton" << QRect(16 + 81, 338 + 8, 65, 25);
+    QTest::newRow("CourseButton") << "CourseButton" << QRect(17, 395, 153, 33);
+    QTest::newRow("PrintButton") << "PrintButton" << QRect(207, 394, 89, 33);
+    QTest::newRow("NotesButton") << "NotesButton" << QRect(335, 394, 89, 33);
+    QTest::newRow("ExitButton") << "ExitButton" << QRect(471, 394, 89, 33);
+}
+
+// Every control keeps its designed place relative to the client area, which begins below the
+// menu bar: on the screen, each lies lower by the bar's height.
+void TestLayout::MainControlsInTheClientArea()
+{
+    QFETCH(QString, control);
+    QFETCH(QRect, place);
+    Open();
+    MainForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    const QMenuBar* bar = MainForm->MenuBar;
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->geometry(), QRect(0, 0, 579, bar->height()));
+    QVERIFY(bar->height() > 0);
+    QCOMPARE(MainForm->ClientArea->geometry(), QRect(0, bar->height(), 579, 438));
+
+    const auto* widget = MainForm->findChild<QWidget*>(control);
+    QVERIFY(widget);
+    QVERIFY(widget->isVisible());
+    QCOMPARE(widget->mapTo(MainForm->ClientArea, QPoint(0, 0)), place.topLeft());
+    QCOMPARE(widget->mapTo(MainForm, QPoint(0, 0)), place.topLeft() + QPoint(0, bar->height()));
+    if (!place.size().isEmpty())
+        QCOMPARE(widget->size(), place.size());
 }
 
 void TestLayout::FirstShowingShowsControls_data()

@@ -34,7 +34,7 @@ private Q_SLOTS:
     {
         F.Open();
         QCOMPARE(MainForm->windowTitle(), QStringLiteral("Quillmoor Software's Linksmere"));
-        QCOMPARE(MainForm->size(), QSize(579, 438));
+        QCOMPARE(MainForm->ClientArea->size(), QSize(579, 438));
         QCOMPARE(MainForm->PlayerListBox->count(), 0);
         QCOMPARE(MainForm->PlayerLabel->text(), QString());
         QCOMPARE(MainForm->InfoLabel1->text(), QString());
@@ -291,10 +291,11 @@ private Q_SLOTS:
         MainForm->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(MainForm));
         QCOMPARE(QApplication::focusWidget(), MainForm->PlayerListBox);
-        const QList<QWidget*> expected = {
-            MainForm->NewRoundButton,    MainForm->ExitButton,      MainForm->NotesButton,
-            MainForm->DeleteRoundButton, MainForm->NewPlayerButton, MainForm->DeletePlayerButton,
-            MainForm->PrintButton,       MainForm->CourseButton,    MainForm->PlayerListBox};
+        const QList<QWidget*> expected = {MainForm->RoundGrid,          MainForm->NewRoundButton,
+                                          MainForm->ExitButton,         MainForm->NotesButton,
+                                          MainForm->DeleteRoundButton,  MainForm->NewPlayerButton,
+                                          MainForm->DeletePlayerButton, MainForm->PrintButton,
+                                          MainForm->CourseButton,       MainForm->PlayerListBox};
         for (QWidget* next : expected) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), next);

@@ -42,8 +42,10 @@ QStringList PickFromContextMenu(QAbstractScrollArea* view, const QString& entry)
             return;
         QAction* picked = nullptr;
         for (QAction* action : menu->actions()) {
-            shown << action->text();
-            if (action->text() == entry)
+            // As the entry reads, its access key aside.
+            const QString text = QString(action->text()).remove(u'&');
+            shown << text;
+            if (text == entry)
                 picked = action;
         }
         if (picked)
