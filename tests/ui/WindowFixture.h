@@ -4,11 +4,13 @@
 // directory for Linksmere.ini, and the windows created and destroyed as the program does.
 
 #include "data/Seams.h"
+#include "report/Report.h"
 #include "support/TestSupport.h"
 #include "ui/Boxes.h"
 #include "ui/Course.h"
 #include "ui/Main.h"
 #include "ui/NewRound.h"
+#include "ui/Notes.h"
 #include "ui/PlayerList.h"
 
 #include <QDir>
@@ -57,6 +59,10 @@ public:
 
     void Cleanup()
     {
+        ReportForm = nullptr;
+        Report.reset();
+        NotesForm = nullptr;
+        Notes.reset();
         Close();
         Boxes.reset();
         SetDataDirectory(QString());
@@ -101,6 +107,19 @@ public:
         MainForm = nullptr;
     }
 
+    // The notes window and the report form as well, for the commands that open them; they go
+    // before the other windows.
+    void OpenNotesAndReport()
+    {
+        Notes = std::make_unique<TNotesForm>();
+        NotesForm = Notes.get();
+        Report = std::make_unique<TReportForm>();
+        Report->Source = [] { return MainForm->CurrentReport(); };
+        ReportForm = Report.get();
+    }
+
+    std::unique_ptr<TNotesForm> Notes;
+    std::unique_ptr<TReportForm> Report;
     std::unique_ptr<QTemporaryDir> Home;
     std::unique_ptr<QTemporaryDir> Data;
     std::unique_ptr<Linksmere::Boxes::Recorder> Boxes;

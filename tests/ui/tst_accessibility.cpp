@@ -80,8 +80,6 @@ class TestAccessibility : public QObject
 
     WindowFixture F;
     std::unique_ptr<TNewCourseForm> NewCourse;
-    std::unique_ptr<TNotesForm> Notes;
-    std::unique_ptr<TReportForm> Report;
 
     // Every window of the program, the data files holding players and courses.
     void OpenAll(const QString& preferredCourse)
@@ -92,11 +90,7 @@ class TestAccessibility : public QObject
         NewRoundForm->PreferredCourse = preferredCourse;
         NewCourse = std::make_unique<TNewCourseForm>();
         NewCourseForm = NewCourse.get();
-        Notes = std::make_unique<TNotesForm>();
-        NotesForm = Notes.get();
-        Report = std::make_unique<TReportForm>();
-        Report->Source = [] { return MainForm->CurrentReport(); };
-        ReportForm = Report.get();
+        F.OpenNotesAndReport();
     }
 
 private Q_SLOTS:
@@ -104,10 +98,6 @@ private Q_SLOTS:
     void init() { F.Init(); }
     void cleanup()
     {
-        ReportForm = nullptr;
-        Report.reset();
-        NotesForm = nullptr;
-        Notes.reset();
         NewCourse.reset();
         F.Cleanup();
     }
