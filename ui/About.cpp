@@ -18,7 +18,7 @@ QString ProgramVersion()
 }
 
 TAboutForm::TAboutForm(QWidget* parent)
-    : TFixedForm(parent, QStringLiteral("AboutForm"), tr("About Linksmere"), QSize(381, 226)),
+    : TFixedForm(parent, QStringLiteral("AboutForm"), tr("About Linksmere"), QSize(381, 244)),
       OpenUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); })
 {}
 
@@ -34,12 +34,12 @@ void TAboutForm::MakeControls()
     NameLabel->adjustSize();
     VersionLabel = MakeLabel(this, tr("Version %1").arg(ProgramVersion()), 16, 42);
     LicenceLabel = MakeLabel(
-        this, tr("Quillmoor Software. Licence: GNU General Public License, version 3 or later."),
-        16, 60);
+        this, tr("Quillmoor Software\nLicence: GNU General Public License, version 3 or later"), 16,
+        60);
 
-    FolderCaption = MakeLabel(this, tr("The data files are in this folder:"), 16, 90);
+    FolderCaption = MakeLabel(this, tr("The data files are in this folder:"), 16, 100);
     FolderLabel = new QLabel(this);
-    FolderLabel->setGeometry(16, 106, 349, 18);
+    FolderLabel->setGeometry(16, 116, 349, 18);
     FolderLabel->setTextFormat(Qt::RichText);
     FolderLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
                                          Qt::LinksAccessibleByKeyboard);
@@ -49,10 +49,10 @@ void TAboutForm::MakeControls()
                            tr("Players.ini: the players and their last twenty rounds\n"
                               "Courses.ini: the courses with their ratings and slopes\n"
                               "History.ini: the rounds that left the twenty slots"),
-                           16, 130);
+                           16, 142);
 
     OKButton = new QPushButton(tr("&OK"), this);
-    OKButton->setGeometry(276, 180, 89, 33);
+    OKButton->setGeometry(276, 196, 89, 33);
     OKButton->setDefault(true);
 
     NameControls({{NameLabel, "NameLabel"},

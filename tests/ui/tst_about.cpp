@@ -133,6 +133,9 @@ private Q_SLOTS:
         QCOMPARE(about.VersionLabel->text(), QStringLiteral("Version ") + ProgramVersion());
         for (const char* file : {"Players.ini", "Courses.ini"})
             QVERIFY(about.FilesLabel->text().contains(QLatin1String(file)));
+        // No text runs out of the window.
+        for (const QWidget* control : about.findChildren<QWidget*>())
+            QVERIFY2(about.rect().contains(control->geometry()), qPrintable(control->objectName()));
         // What a reader sees of the link: the folder's path, whole.
         QTextDocument shown;
         shown.setHtml(about.FolderLabel->text());
