@@ -137,19 +137,29 @@ void TNewCourseForm::ValidateEntry()
         OKButton->setEnabled(false);
         return;
     }
-    // The rating is kept even when the slope then fails; OK writes what last converted.
+    // The rating is kept even when the slope then fails, but OK waits until both convert: it
+    // would otherwise store a number converted before ("7" of "7abc") that the field no longer
+    // shows.
     const std::optional<int> rating = RatingToTenths(RatingEdit->text());
     if (!rating) {
+        OKButton->setEnabled(false);
         ShowInvalidNumber();
         return;
     }
     RatingTenths = *rating;
     const std::optional<std::int32_t> slope = Core::ParseInteger(SlopeEdit->text().toStdString());
     if (!slope) {
+        OKButton->setEnabled(false);
         ShowInvalidNumber();
         return;
     }
     SlopeValue = *slope;
+}
+
+bool TNewCourseForm::NumbersConvert() const
+{
+    return RatingToTenths(RatingEdit->text()) &&
+           Core::ParseInteger(SlopeEdit->text().toStdString());
 }
 
 void TNewCourseForm::ShowInvalidNumber()
@@ -163,7 +173,7 @@ void TNewCourseForm::OKButtonClick()
     setResult(QDialog::Accepted);
     Boxes::Guarded([&] {
         const ParEntry par = TypedPar();
-        if (par.Valid && CourseForm && CourseForm->CoursesIni)
+        if (par.Valid && NumbersConvert() && CourseForm && CourseForm->CoursesIni)
             Data::WriteCourse(*CourseForm->CoursesIni, NameEdit->text(), SlopeValue, RatingTenths,
                               par.Par);
     });

@@ -13,8 +13,9 @@ class QPushButton;
 namespace Linksmere {
 
 // The dialog in which the user types a course's name, rating, slope and, if they like, par.
-// The fields are checked at every change; OK writes the rating and slope that last converted
-// and the par as it stands (OK is disabled while a par is typed that is no par).
+// The fields are checked at every change; OK writes the rating, slope and par as they stand
+// (OK is disabled while the rating or the slope does not convert, or a par is typed that is
+// no par).
 class TNewCourseForm : public TFixedForm<QDialog>
 {
     Q_OBJECT
@@ -49,6 +50,8 @@ private:
     void MakeControls() override;
     void FormShow() override;
     void ValidateEntry();
+    // Whether the rating and the slope as typed are numbers.
+    bool NumbersConvert() const;
     struct ParEntry
     {
         bool Valid = false; // blank, or a whole number in the par range

@@ -40,6 +40,8 @@ private Q_SLOTS:
     void RatingUsesLocaleSeparator_data();
     void RatingUsesLocaleSeparator();
     void BadSlopeKeepsNewRating();
+    void TypedBadNumberStoresNothing_data();
+    void TypedBadNumberStoresNothing();
     void OkDisabledWhileFieldBlank_data();
     void OkDisabledWhileFieldBlank();
     void OkWritesNameAsTyped();
@@ -99,7 +101,7 @@ void TestNewCourse::RatingConversion()
 
     NewCourseForm->RatingEdit->setText(rating);
 
-    QVERIFY(NewCourseForm->OKButton->isEnabled());
+    QCOMPARE(NewCourseForm->OKButton->isEnabled(), valid);
     if (valid) {
         QCOMPARE(F.Boxes->Boxes.size(), 0);
         QCOMPARE(NewCourseForm->RatingTenths, tenths);
@@ -150,13 +152,71 @@ void TestNewCourse::BadSlopeKeepsNewRating()
     QCOMPARE(F.Boxes->Boxes.last().Text, InvalidNumber);
     QCOMPARE(NewCourseForm->RatingTenths, 725);
     QCOMPARE(NewCourseForm->SlopeValue, 120);
-    QVERIFY(NewCourseForm->OKButton->isEnabled());
+    // The slope the field shows is no number: OK waits for one.
+    QVERIFY(!NewCourseForm->OKButton->isEnabled());
 
-    // OK writes what last converted.
+    NewCourseForm->SlopeEdit->setText(QStringLiteral("121"));
+    QVERIFY(NewCourseForm->OKButton->isEnabled());
     QTest::mouseClick(NewCourseForm->OKButton, Qt::LeftButton);
     const Data::ProfileFile courses(F.CoursesPath());
-    QCOMPARE(courses.GetNumber(QStringLiteral("Birch Run"), QStringLiteral("Slope"), -1), 120);
+    QCOMPARE(courses.GetNumber(QStringLiteral("Birch Run"), QStringLiteral("Slope"), -1), 121);
     QCOMPARE(courses.GetNumber(QStringLiteral("Birch Run"), QStringLiteral("Rating"), -1), 725);
+}
+
+void TestNewCourse::TypedBadNumberStoresNothing_data()
+{
+    QTest::addColumn<QString>("field"); // "rating" or "slope"
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("fixed"); // typed over it at the end
+
+    QTest::newRow("rating 7abc") << "rating"
+                                 << "7abc"
+                                 << "71.5";
+    QTest::newRow("rating 72.5x") << "rating"
+                                  << "72.5x"
+                                  << "72.5";
+    QTest::newRow("slope 12o") << "slope"
+                               << "12o"
+                               << "120";
+}
+
+// Typed key by key, the first characters convert; the rest do not, and OK stores nothing,
+// however it is pressed, until the field holds a number again.
+void TestNewCourse::TypedBadNumberStoresNothing()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, fixed);
+    NewCourseForm->show();
+    NewCourseForm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(NewCourseForm));
+    QLineEdit* edit =
+        field == QLatin1String("rating") ? NewCourseForm->RatingEdit : NewCourseForm->SlopeEdit;
+    Type(QStringLiteral("Birch Run"), QStringLiteral("70.0"), QStringLiteral("113"));
+    edit->clear();
+    edit->setFocus();
+    QTest::keyClicks(edit, typed);
+    QVERIFY(F.Boxes->Count(Boxes::Kind::Plain) > 0);
+    QCOMPARE(F.Boxes->Boxes.last().Text, InvalidNumber);
+
+    QVERIFY(!NewCourseForm->OKButton->isEnabled());
+    QTest::mouseClick(NewCourseForm->OKButton, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_O, Qt::AltModifier);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(NewCourseForm->isVisible());
+    QVERIFY(!QFile::exists(F.CoursesPath()));
+
+    edit->setText(fixed);
+    QVERIFY(NewCourseForm->OKButton->isEnabled());
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(!NewCourseForm->isVisible());
+    const Data::ProfileFile courses(F.CoursesPath());
+    QCOMPARE(courses.GetText(QStringLiteral("Birch Run"),
+                             field == QLatin1String("rating") ? QStringLiteral("Rating")
+                                                              : QStringLiteral("Slope"),
+                             QString()),
+             field == QLatin1String("rating") ? QString::number(qRound(fixed.toDouble() * 10))
+                                              : fixed);
 }
 
 void TestNewCourse::OkDisabledWhileFieldBlank_data()
@@ -238,7 +298,7 @@ void TestNewCourse::ReopeningKeepsEntriesAndChecksThem()
     NewCourseForm->show();
     QCOMPARE(F.Boxes->Boxes.size(), 1);
     QCOMPARE(F.Boxes->Boxes[0].Text, InvalidNumber);
-    QVERIFY(NewCourseForm->OKButton->isEnabled());
+    QVERIFY(!NewCourseForm->OKButton->isEnabled());
 }
 
 void TestNewCourse::FailedWriteStillClosesWithOk()
