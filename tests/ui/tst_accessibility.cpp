@@ -3,6 +3,7 @@
 #include "WindowFixture.h"
 
 #include "report/Report.h"
+#include "ui/About.h"
 #include "ui/Course.h"
 #include "ui/NewCourse.h"
 #include "ui/NewRound.h"
@@ -80,6 +81,7 @@ class TestAccessibility : public QObject
 
     WindowFixture F;
     std::unique_ptr<TNewCourseForm> NewCourse;
+    std::unique_ptr<TAboutForm> About;
 
     // Every window of the program, the data files holding players and courses.
     void OpenAll(const QString& preferredCourse)
@@ -98,6 +100,7 @@ private Q_SLOTS:
     void init() { F.Init(); }
     void cleanup()
     {
+        About.reset();
         NewCourse.reset();
         F.Cleanup();
     }
@@ -173,6 +176,7 @@ private Q_SLOTS:
         QTest::newRow("Notes") << "notes";
         QTest::newRow("report preview") << "preview";
         QTest::newRow("Handicap Trend") << "trend";
+        QTest::newRow("About Linksmere") << "about";
     }
 
     void EveryControlNamed()
@@ -195,6 +199,8 @@ private Q_SLOTS:
                 shown = NotesForm;
             else if (window == QLatin1String("trend"))
                 shown = (ShowTrendForm(), TrendForm);
+            else if (window == QLatin1String("about"))
+                shown = (About = std::make_unique<TAboutForm>()).get();
             shown->show();
             unnamed = UnnamedControls(*shown);
         }
