@@ -2,7 +2,7 @@
 
 #include "Boxes.h"
 #include "FormLook.h"
-#include "Main.h"
+#include "data/Roster.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -71,7 +71,7 @@ void TAboutForm::MakeControls()
 
 void TAboutForm::FormShow()
 {
-    Folder = QDir::cleanPath(DataDirectory());
+    Folder = QDir::cleanPath(Data::DataDirectory());
     const QString shown = QDir::toNativeSeparators(Folder);
     // A long path is cut in its middle, where it names the least; the tip holds it whole.
     const QString fitted =
