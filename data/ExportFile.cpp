@@ -4,6 +4,7 @@
 #include "OwnFiles.h"
 #include "SafeSave.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -28,7 +29,8 @@ Target Look(const QString& path)
         return t;
     t.Path = *followed;
     if (QFileInfo(t.Path).fileName() == Detail::LockFileName()) {
-        t.Refusal = QStringLiteral("it is the lock file of Linksmere's data files");
+        t.Refusal =
+            QCoreApplication::translate("Data", "it is the lock file of Linksmere's data files");
         return t;
     }
     struct stat st = {};
@@ -38,9 +40,9 @@ Target Look(const QString& path)
         return t;
     }
     if (!S_ISREG(st.st_mode))
-        t.Refusal = QStringLiteral("Not a regular file");
+        t.Refusal = QCoreApplication::translate("Data", "Not a regular file");
     else if (Detail::IsOwnFile(st))
-        t.Refusal = QStringLiteral("it is one of Linksmere's own data files");
+        t.Refusal = QCoreApplication::translate("Data", "it is one of Linksmere's own data files");
     else
         t.Stamp = Detail::FileStamp::Of(st);
     return t;
@@ -69,13 +71,14 @@ QString SaveExport(const QString& path, const QByteArray& bytes)
         case Detail::SaveOutcome::Result::Saved:
             return {};
         case Detail::SaveOutcome::Result::Failed:
-            return saved.Problem.isEmpty() ? QStringLiteral("The file could not be written")
-                                           : saved.Problem;
+            return saved.Problem.isEmpty()
+                       ? QCoreApplication::translate("Data", "The file could not be written")
+                       : saved.Problem;
         case Detail::SaveOutcome::Result::Changed:
             break;
         }
     }
-    return QStringLiteral("the file kept changing while it was saved");
+    return QCoreApplication::translate("Data", "the file kept changing while it was saved");
 }
 
 } // namespace Linksmere::Data

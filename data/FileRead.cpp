@@ -2,6 +2,7 @@
 
 #include "Seams.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <algorithm>
@@ -289,7 +290,7 @@ std::optional<FileRead> ReadOnce(const QByteArray& native, const KnownVersion* k
     if (StatOpen(fd, before) != 0)
         return Failed(Reason(errno));
     if (!S_ISREG(before.st_mode))
-        return Failed(QStringLiteral("Not a regular file"));
+        return Failed(QCoreApplication::translate("Data", "Not a regular file"));
 
     FileRead result;
     result.Stamp = FileStamp::Of(before);
@@ -396,7 +397,7 @@ FileRead ReadWhole(const QString& path, const KnownVersion* known)
         if (std::optional<FileRead> r = ReadOnce(native, known))
             return std::move(*r);
     }
-    return Failed(QStringLiteral("The file kept changing while it was read"));
+    return Failed(QCoreApplication::translate("Data", "The file kept changing while it was read"));
 }
 
 } // namespace Detail

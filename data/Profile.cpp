@@ -6,6 +6,7 @@
 #include "TextCodec.h"
 #include "core/Numbers.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -769,7 +770,8 @@ QString ProfileFile::ReadProblem() const
     const Cache& parsed = Current();
     if (parsed.ReadProblem.isEmpty())
         return {};
-    return QStringLiteral("Unable to read %1: %2").arg(GivenName, parsed.ReadProblem);
+    return QCoreApplication::translate("Data", "Unable to read %1: %2")
+        .arg(GivenName, parsed.ReadProblem);
 }
 
 namespace {
@@ -1276,7 +1278,7 @@ private:
 
 QString ProfileFile::UnableToWrite(const QString& reason) const
 {
-    QString message = QStringLiteral("Unable to write to %1").arg(GivenName);
+    QString message = QCoreApplication::translate("Data", "Unable to write to %1").arg(GivenName);
     if (!reason.isEmpty())
         message += QStringLiteral(": ") + reason;
     return message;
@@ -1333,7 +1335,8 @@ bool ProfileFile::Settle(const Detail::DirectoryLock& lock, Detail::WaitClock& w
     // The five seconds count from the first look at the file, not from the lock's wait.
     const std::chrono::nanoseconds changing = wait.Waited() - watch.Began;
     if (changing >= SettleDeadline)
-        throw WriteError(UnableToWrite(QStringLiteral("another program is changing it")));
+        throw WriteError(
+            UnableToWrite(QCoreApplication::translate("Data", "another program is changing it")));
     wait.Sleep(std::min({settle - std::max(age, watched), SettleDeadline - changing}));
     return false;
 }
@@ -1368,8 +1371,8 @@ void ProfileFile::Transact(const Decision& decide)
         }
         for (const ProfileEdit& e : edits) {
             if (HoldsLineBreak(e.Section) || HoldsLineBreak(e.Key) || HoldsLineBreak(e.Value))
-                throw WriteError(
-                    UnableToWrite(QStringLiteral("a name or value holds a line break")));
+                throw WriteError(UnableToWrite(
+                    QCoreApplication::translate("Data", "a name or value holds a line break")));
         }
 
         // The version read stays as it is until the new one is in the file, so that a failed
@@ -1419,7 +1422,8 @@ void ProfileFile::Transact(const Decision& decide)
             break; // read it again and decide again
         }
     }
-    throw WriteError(UnableToWrite(QStringLiteral("the file kept changing while it was saved")));
+    throw WriteError(UnableToWrite(
+        QCoreApplication::translate("Data", "the file kept changing while it was saved")));
 }
 
 } // namespace Linksmere::Data

@@ -2,6 +2,7 @@
 
 #include "Seams.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -382,7 +383,7 @@ DirectoryLock::DirectoryLock(const QString& filePath, WaitClock& wait)
         // Another copy holding the lock for this long is stopped or stuck: the user is told
         // rather than left with a frozen window.
         if (wait.Waited() >= LockDeadline) {
-            Problem = QStringLiteral("another program is changing it");
+            Problem = QCoreApplication::translate("Data", "another program is changing it");
             return;
         }
         wait.Sleep(std::min(step, LockDeadline - wait.Waited()));
@@ -509,7 +510,10 @@ SaveOutcome SaveReplacing(const QString& path, const std::vector<QByteArrayView>
     if (!exists && errno != ENOENT)
         return Failure(errno);
     if (exists && !S_ISREG(fileInfo.st_mode))
-        return {SaveOutcome::Result::Failed, QStringLiteral("Not a regular file"), {}, false};
+        return {SaveOutcome::Result::Failed,
+                QCoreApplication::translate("Data", "Not a regular file"),
+                {},
+                false};
     // The file must still be the version read (or still be absent), here and at the rename.
     const auto asRead = [&](bool present, const struct stat& st) {
         return present == expected.has_value() && (!present || FileStamp::Of(st) == *expected);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Removes what tools/run.sh installed: the program, the linksmere command, the menu entry,
-# the icon and the metainfo. The data files stay where they are.
+# Removes what tools/run.sh installed: the program, its translations, the linksmere command,
+# the menu entry, the icon and the metainfo. The data files stay where they are.
 set -euo pipefail
 
 data_home="${XDG_DATA_HOME:-$HOME/.local/share}"
@@ -19,6 +19,9 @@ files=(
 for size in 16 24 32 48 64 128 256; do
   files+=("$data_home/icons/hicolor/${size}x${size}/apps/$app_id.png")
 done
+for qm in "$program_dir"/translations/linksmere_*.qm; do
+  files+=("$qm")
+done
 
 removed=0
 for f in "${files[@]}"; do
@@ -31,6 +34,7 @@ done
 [ "$removed" -gt 0 ] || echo "Linksmere was not installed for this user; nothing removed."
 
 # The program's directory goes only when no data file is left in it.
+rmdir "$program_dir/translations" 2>/dev/null || true
 rmdir "$program_dir" 2>/dev/null || true
 
 kept=()

@@ -63,7 +63,8 @@ void Record(Kind kind, const QString& caption, const QString& text)
 void ShowOkBox(QMessageBox::Icon icon, const QString& caption, const QString& text)
 {
     TMessageBox box(icon, caption, text, QMessageBox::NoButton);
-    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    QPushButton* ok =
+        box.addButton(QCoreApplication::translate("Boxes", "OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
     RunBox(box);
@@ -109,15 +110,17 @@ void ShowMessage(const QString& text)
 
 bool Confirm(const QString& text)
 {
-    const QString caption = QStringLiteral("Confirm");
+    const QString caption = QCoreApplication::translate("Boxes", "Confirm");
     if (ActiveRecorder) {
         Record(Kind::Confirm, caption, text);
         return !ActiveRecorder->ConfirmAnswers.isEmpty() &&
                ActiveRecorder->ConfirmAnswers.takeFirst();
     }
     TMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton);
-    QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+    QPushButton* yes =
+        box.addButton(QCoreApplication::translate("Boxes", "&Yes"), QMessageBox::YesRole);
+    QPushButton* no =
+        box.addButton(QCoreApplication::translate("Boxes", "&No"), QMessageBox::NoRole);
     box.setDefaultButton(yes);
     box.setEscapeButton(no);
     RunBox(box);
@@ -126,7 +129,7 @@ bool Confirm(const QString& text)
 
 void ShowError(const QString& text)
 {
-    const QString caption = QStringLiteral("Error");
+    const QString caption = QCoreApplication::translate("Boxes", "Error");
     if (ActiveRecorder) {
         Record(Kind::Error, caption, text);
         return;
@@ -159,7 +162,7 @@ bool Guarded(const std::function<void()>& body)
     } catch (const Data::WriteError& e) {
         ShowTopLevelError(e.Message());
     } catch (const std::bad_alloc&) {
-        ShowTopLevelError(QStringLiteral("Not enough memory"));
+        ShowTopLevelError(QCoreApplication::translate("Boxes", "Not enough memory"));
     } catch (const std::exception& e) {
         ShowTopLevelError(QString::fromLocal8Bit(e.what()));
     }
@@ -180,8 +183,8 @@ QString InputBox(const QString& caption, const QString& prompt, const QString& d
     dialog.setLabelText(prompt);
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setTextValue(defaultText);
-    dialog.setOkButtonText(QStringLiteral("OK"));
-    dialog.setCancelButtonText(QStringLiteral("Cancel"));
+    dialog.setOkButtonText(QCoreApplication::translate("Boxes", "OK"));
+    dialog.setCancelButtonText(QCoreApplication::translate("Boxes", "Cancel"));
     if (QLineEdit* edit = dialog.findChild<QLineEdit*>())
         edit->setMaxLength(255);
     if (RunBox(dialog) != QDialog::Accepted)

@@ -46,10 +46,10 @@ void SetCell(QTableWidget& grid, int row, int column, const QString& text)
 
 void WriteHeaders(QTableWidget& grid)
 {
-    grid.setHorizontalHeaderItem(NameColumn, new QTableWidgetItem(QStringLiteral("Name")));
-    grid.setHorizontalHeaderItem(SlopeColumn, new QTableWidgetItem(QStringLiteral("Slope")));
-    grid.setHorizontalHeaderItem(RatingColumn, new QTableWidgetItem(QStringLiteral("Rating")));
-    grid.setHorizontalHeaderItem(ParColumn, new QTableWidgetItem(QStringLiteral("Par")));
+    grid.setHorizontalHeaderItem(NameColumn, new QTableWidgetItem(TCourseForm::tr("Name")));
+    grid.setHorizontalHeaderItem(SlopeColumn, new QTableWidgetItem(TCourseForm::tr("Slope")));
+    grid.setHorizontalHeaderItem(RatingColumn, new QTableWidgetItem(TCourseForm::tr("Rating")));
+    grid.setHorizontalHeaderItem(ParColumn, new QTableWidgetItem(TCourseForm::tr("Par")));
 }
 
 } // namespace
@@ -154,8 +154,7 @@ void CourseGridTable::keyPressEvent(QKeyEvent* event)
 // ---- TCourseForm ----
 
 TCourseForm::TCourseForm(QWidget* parent)
-    : TFixedForm(parent, QStringLiteral("CourseForm"), QStringLiteral("Golf Courses"),
-                 QSize(461, 311))
+    : TFixedForm(parent, QStringLiteral("CourseForm"), tr("Golf Courses"), QSize(461, 311))
 {
     Boxes::Guarded([&] { FormCreate(); });
 }
@@ -165,7 +164,7 @@ void TCourseForm::MakeControls()
     CourseGrid = new CourseGridTable(this);
     // Wider by the par column, so that the first three keep their widths in view.
     CourseGrid->setGeometry(16, 16, 429, 209);
-    CourseGrid->setAccessibleName(QStringLiteral("Courses"));
+    CourseGrid->setAccessibleName(tr("Courses"));
     CourseGrid->setColumnCount(Data::CourseColumn::Count);
     WriteHeaders(*CourseGrid);
     AddColumnChooser(*CourseGrid, Data::CourseGridLayout().Columns);
@@ -173,13 +172,13 @@ void TCourseForm::MakeControls()
     CourseGrid->SetGridRowCount(2);
     CourseGrid->SetGridRow(1);
 
-    NewButton = new QPushButton(QStringLiteral("&New..."), this);
+    NewButton = new QPushButton(tr("&New..."), this);
     NewButton->setGeometry(45, 255, 89, 33);
 
-    DeleteButton = new QPushButton(QStringLiteral("&Del..."), this);
+    DeleteButton = new QPushButton(tr("&Del..."), this);
     DeleteButton->setGeometry(164, 255, 89, 33);
 
-    OKButton = new QPushButton(QStringLiteral("&OK"), this);
+    OKButton = new QPushButton(tr("&OK"), this);
     OKButton->setGeometry(322, 256, 89, 33);
     OKButton->setDefault(true);
 
@@ -311,8 +310,8 @@ void TCourseForm::NewButtonClick()
 void TCourseForm::DeleteButtonClick()
 {
     Boxes::Guarded([&] {
-        if (!Boxes::Confirm(QStringLiteral("Deleting is permanent, continue?\n\nNote: Any rounds "
-                                           "using this course will become invalid!")))
+        if (!Boxes::Confirm(tr("Deleting is permanent, continue?\n\nNote: Any rounds "
+                               "using this course will become invalid!")))
             return;
         const int row = CourseGrid->GridRow();
         if (row <= 0)

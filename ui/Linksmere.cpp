@@ -9,6 +9,7 @@
 #include "NewCourse.h"
 #include "NewRound.h"
 #include "Notes.h"
+#include "Translations.h"
 #include "WindowIcon.h"
 #include "data/Profile.h"
 #include "report/Report.h"
@@ -108,6 +109,7 @@ int main(int argc, char** argv)
     // The title of the boxes. No display name: some platforms would add it to every caption.
     QApplication::setApplicationName(QStringLiteral("Linksmere"));
     QApplication::setApplicationVersion(ProgramVersion());
+    InstallTranslations(QLocale());
     // The main window ends the program itself, even while a report preview is still open.
     QApplication::setQuitOnLastWindowClosed(false);
     // Task bars find the menu entry's name and icon through the desktop file name.

@@ -34,8 +34,8 @@ QToolButton* MakeArrowButton(QWidget* parent, Qt::ArrowType arrow, const QString
 } // namespace
 
 TScoreSpinEdit::TScoreSpinEdit(QWidget* parent)
-    : QLineEdit(parent), UpButton(MakeArrowButton(this, Qt::UpArrow, QStringLiteral("Up"))),
-      DownButton(MakeArrowButton(this, Qt::DownArrow, QStringLiteral("Down")))
+    : QLineEdit(parent), UpButton(MakeArrowButton(this, Qt::UpArrow, TScoreSpinEdit::tr("Up"))),
+      DownButton(MakeArrowButton(this, Qt::DownArrow, TScoreSpinEdit::tr("Down")))
 {
     setTextMargins(0, 0, ButtonWidth, 0);
     connect(UpButton, &QToolButton::clicked, this, [this] { Step(1); });

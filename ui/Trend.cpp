@@ -117,18 +117,18 @@ QString WhsIndexText(const std::vector<Core::TrendRow>& rows, const std::string&
 {
     const Core::TrendRow* latest = rows.empty() ? nullptr : &rows.back();
     if (!latest || !latest->RecordIndex)
-        return QStringLiteral(
+        return TTrendForm::tr(
             "World Handicap System index: not enough rounds with a differential (3 minimum).");
     const Core::WhsDay& day = *latest->RecordIndex;
     QString text =
-        QStringLiteral("World Handicap System index: %1, ").arg(Tenths(day.IndexTenths, separator));
+        TTrendForm::tr("World Handicap System index: %1, ").arg(Tenths(day.IndexTenths, separator));
     if (day.Used == 1)
-        text += QStringLiteral("the lowest");
+        text += TTrendForm::tr("the lowest");
     else
-        text += QStringLiteral("the average of the lowest %1").arg(day.Used);
-    text += QStringLiteral(" of the %1 most recent differentials").arg(day.Counted);
+        text += TTrendForm::tr("the average of the lowest %1").arg(day.Used);
+    text += TTrendForm::tr(" of the %1 most recent differentials").arg(day.Counted);
     if (const int adjustment = Core::WhsRuleFor(day.Counted).AdjustmentTenths; adjustment < 0)
-        text += QStringLiteral(", less %1").arg(Tenths(-adjustment, separator));
+        text += TTrendForm::tr(", less %1").arg(Tenths(-adjustment, separator));
 
     // The reductions the counted differentials carry: the most recent ones by the table's
     // order, which is the record's.
@@ -150,37 +150,37 @@ QString WhsIndexText(const std::vector<Core::TrendRow>& rows, const std::string&
         const QString amount =
             least == most
                 ? Tenths(most, separator)
-                : QStringLiteral("%1 to %2").arg(Tenths(least, separator), Tenths(most, separator));
+                : TTrendForm::tr("%1 to %2").arg(Tenths(least, separator), Tenths(most, separator));
         text +=
             reduced == 1
-                ? QStringLiteral(", one of them reduced by %1 for exceptional scores").arg(amount)
-                : QStringLiteral(", %1 of them reduced by %2 for exceptional scores")
+                ? TTrendForm::tr(", one of them reduced by %1 for exceptional scores").arg(amount)
+                : TTrendForm::tr(", %1 of them reduced by %2 for exceptional scores")
                       .arg(reduced)
                       .arg(amount);
     }
     if (day.Cap == Core::WhsCap::Maximum)
-        text += QStringLiteral(", cut to the highest index, %1")
+        text += TTrendForm::tr(", cut to the highest index, %1")
                     .arg(Tenths(Core::WhsMaximumTenths, separator));
     text += QLatin1Char('.');
 
     if (!day.LowTenths) {
         text += day.Counted < Core::WhsRecentRounds
-                    ? QStringLiteral(" No Low Index before 20 differentials, so no cap.")
-                    : QStringLiteral(" No Low Index (no index in the year before), so no cap.");
+                    ? TTrendForm::tr(" No Low Index before 20 differentials, so no cap.")
+                    : TTrendForm::tr(" No Low Index (no index in the year before), so no cap.");
         return text;
     }
-    text += QStringLiteral(" Low Index: %1").arg(Tenths(*day.LowTenths, separator));
+    text += TTrendForm::tr(" Low Index: %1").arg(Tenths(*day.LowTenths, separator));
     switch (day.Cap) {
     case Core::WhsCap::Soft:
-        text += QStringLiteral("; the soft cap holds the computed %1 to %2.")
+        text += TTrendForm::tr("; the soft cap holds the computed %1 to %2.")
                     .arg(Tenths(day.ComputedTenths, separator), Tenths(day.IndexTenths, separator));
         break;
     case Core::WhsCap::Hard:
-        text += QStringLiteral("; the hard cap holds the computed %1 to %2.")
+        text += TTrendForm::tr("; the hard cap holds the computed %1 to %2.")
                     .arg(Tenths(day.ComputedTenths, separator), Tenths(day.IndexTenths, separator));
         break;
     case Core::WhsCap::None:
-        text += QStringLiteral("; no cap in force.");
+        text += TTrendForm::tr("; no cap in force.");
         break;
     case Core::WhsCap::Maximum:
         text += QLatin1Char('.');
@@ -200,7 +200,7 @@ TTrendForm::TTrendForm(QWidget* parent) : QWidget(parent)
 
 void TTrendForm::CreateControls()
 {
-    setWindowTitle(QStringLiteral("Handicap Trend"));
+    setWindowTitle(tr("Handicap Trend"));
     setWindowFlag(Qt::Window);
     resize(780, 640);
     setMinimumSize(420, 360);
@@ -208,22 +208,20 @@ void TTrendForm::CreateControls()
     Chart = new TTrendChart;
     Chart->setMinimumHeight(160);
     // A painted chart says nothing to a screen reader; the table below holds the same values.
-    Chart->setAccessibleName(QStringLiteral("Handicap trend chart"));
+    Chart->setAccessibleName(tr("Handicap trend chart"));
     Chart->setAccessibleDescription(
-        QStringLiteral("Each round's differential by date, with the pre-2020 index and the World "
-                       "Handicap System index after each round. The table below lists the same "
-                       "values."));
+        tr("Each round's differential by date, with the pre-2020 index and the World "
+           "Handicap System index after each round. The table below lists the same "
+           "values."));
     Chart->setFocusPolicy(Qt::NoFocus);
 
-    TrendGrid =
-        MakeTable({QStringLiteral("Date"), QStringLiteral("Course"), QStringLiteral("Score"),
-                   QStringLiteral("Differential\n(pre-2020)"),
-                   QStringLiteral("Differential\n(WHS)"), QStringLiteral("Reduction\n(WHS)"),
-                   QStringLiteral("Index after\n(pre-2020)"), QStringLiteral("Index after\n(WHS)")},
-                  CourseColumn);
-    TrendGrid->setAccessibleName(QStringLiteral("Rounds and indexes"));
+    TrendGrid = MakeTable({tr("Date"), tr("Course"), tr("Score"), tr("Differential\n(pre-2020)"),
+                           tr("Differential\n(WHS)"), tr("Reduction\n(WHS)"),
+                           tr("Index after\n(pre-2020)"), tr("Index after\n(WHS)")},
+                          CourseColumn);
+    TrendGrid->setAccessibleName(tr("Rounds and indexes"));
 
-    DeleteRoundAction = new QAction(QStringLiteral("Delete Round..."), TrendGrid);
+    DeleteRoundAction = new QAction(tr("Delete Round..."), TrendGrid);
     DeleteRoundAction->setShortcut(QKeySequence::Delete);
     DeleteRoundAction->setShortcutContext(Qt::WidgetShortcut);
     DeleteRoundAction->setEnabled(false);
@@ -235,19 +233,18 @@ void TTrendForm::CreateControls()
     });
 
     CourseHandicapGrid =
-        MakeTable({QStringLiteral("Course"), QStringLiteral("Rating"), QStringLiteral("Slope"),
-                   QStringLiteral("Par"), QStringLiteral("Course Handicap\n(WHS)"),
-                   QStringLiteral("Course Handicap\n(pre-2020)")},
+        MakeTable({tr("Course"), tr("Rating"), tr("Slope"), tr("Par"), tr("Course Handicap\n(WHS)"),
+                   tr("Course Handicap\n(pre-2020)")},
                   CourseNameColumn);
-    CourseHandicapGrid->setAccessibleName(QStringLiteral("Course handicaps"));
+    CourseHandicapGrid->setAccessibleName(tr("Course handicaps"));
     CourseHandicapGrid->setAccessibleDescription(
-        QStringLiteral("The shown player's course handicap on every course: by the World "
-                       "Handicap System (index x slope / 113 + rating - par; none without a par) "
-                       "and by the pre-2020 formula (index x slope / 113)."));
+        tr("The shown player's course handicap on every course: by the World "
+           "Handicap System (index x slope / 113 + rating - par; none without a par) "
+           "and by the pre-2020 formula (index x slope / 113)."));
 
     Tables = new QTabWidget;
-    Tables->addTab(TrendGrid, QStringLiteral("&Rounds"));
-    Tables->addTab(CourseHandicapGrid, QStringLiteral("&Course Handicaps"));
+    Tables->addTab(TrendGrid, tr("&Rounds"));
+    Tables->addTab(CourseHandicapGrid, tr("&Course Handicaps"));
 
     auto* splitter = new QSplitter(Qt::Vertical);
     splitter->addWidget(Chart);
@@ -299,8 +296,8 @@ void TTrendForm::Refresh()
     Rows.clear();
     if (playerShown)
         Rows = MainForm->RecordTrend(name, Data::ReadRounds(*MainForm->PlayersIni, name));
-    setWindowTitle(playerShown ? QStringLiteral("Handicap Trend - ") + ShownText(name)
-                               : QStringLiteral("Handicap Trend"));
+    setWindowTitle(playerShown ? tr("Handicap Trend - %1").arg(ShownText(name))
+                               : tr("Handicap Trend"));
 
     const std::string separator = QLocale().decimalPoint().toStdString();
     FillGrid(separator);
@@ -344,9 +341,9 @@ void TTrendForm::DeleteSelectedRound()
         if (!MainForm || !MainForm->IsPlayerShown() || row < 0 ||
             row >= static_cast<int>(Rows.size()))
             return;
-        if (!Boxes::Confirm(QStringLiteral(
-                "Are you sure you wish to delete the selected round?\n\nYour should not need to "
-                "do this, old rounds are deleted automatically")))
+        if (!Boxes::Confirm(
+                tr("Are you sure you wish to delete the selected round?\n\nYour should not need to "
+                   "do this, old rounds are deleted automatically")))
             return;
         const Core::TrendRow shown = Rows[static_cast<std::size_t>(row)];
         const QString name = MainForm->CurrentPlayer;
@@ -389,10 +386,10 @@ void TTrendForm::FillGrid(const std::string& separator)
         if (round.WhsReductionTenths > 0)
             texts[ReductionColumn] = Tenths(round.WhsReductionTenths, separator);
         if (round.WhsExceptionalTenths > 0) {
-            texts[ReductionColumn] += QStringLiteral(", exceptional");
+            texts[ReductionColumn] += tr(", exceptional");
             notes[ReductionColumn] =
-                QStringLiteral("An exceptional score: %1 or more below the index before its day, "
-                               "so %2 comes off it and the 19 differentials before it")
+                tr("An exceptional score: %1 or more below the index before its day, "
+                   "so %2 comes off it and the 19 differentials before it")
                     .arg(Tenths(round.WhsExceptionalTenths > 10 ? Core::VeryExceptionalFromTenths
                                                                 : Core::ExceptionalFromTenths,
                                 separator),
@@ -405,22 +402,21 @@ void TTrendForm::FillGrid(const std::string& separator)
             const QString low = day.LowTenths ? Tenths(*day.LowTenths, separator) : QString();
             switch (day.Cap) {
             case Core::WhsCap::Soft:
-                texts[WhsIndexColumn] += QStringLiteral(" (soft cap)");
+                texts[WhsIndexColumn] += tr(" (soft cap)");
                 notes[WhsIndexColumn] =
-                    QStringLiteral("Computed %1; more than 3.0 above the Low Index %2, so half "
-                                   "the excess counts")
+                    tr("Computed %1; more than 3.0 above the Low Index %2, so half "
+                       "the excess counts")
                         .arg(computed, low);
                 break;
             case Core::WhsCap::Hard:
-                texts[WhsIndexColumn] += QStringLiteral(" (hard cap)");
+                texts[WhsIndexColumn] += tr(" (hard cap)");
                 notes[WhsIndexColumn] =
-                    QStringLiteral("Computed %1; held at 5.0 above the Low Index %2")
-                        .arg(computed, low);
+                    tr("Computed %1; held at 5.0 above the Low Index %2").arg(computed, low);
                 break;
             case Core::WhsCap::Maximum:
-                texts[WhsIndexColumn] += QStringLiteral(" (highest)");
+                texts[WhsIndexColumn] += tr(" (highest)");
                 notes[WhsIndexColumn] =
-                    QStringLiteral("Computed %1; no index is higher than %2")
+                    tr("Computed %1; no index is higher than %2")
                         .arg(computed, Tenths(Core::WhsMaximumTenths, separator));
                 break;
             case Core::WhsCap::None:
@@ -440,7 +436,7 @@ void TTrendForm::FillGrid(const std::string& separator)
             }
             QStringList note;
             if (left)
-                note << QStringLiteral("Not in the twenty slots");
+                note << tr("Not in the twenty slots");
             if (!notes[column].isEmpty())
                 note << notes[column];
             item->setToolTip(note.join(QStringLiteral(". ")));
@@ -517,7 +513,7 @@ void TTrendForm::FillChart()
 void TTrendForm::FillSummary(bool playerShown, const std::string& separator)
 {
     if (!playerShown) {
-        WhsLabel->setText(QStringLiteral("No player is shown."));
+        WhsLabel->setText(tr("No player is shown."));
         IndexLabel->clear();
         NoteLabel->clear();
         return;
@@ -525,27 +521,26 @@ void TTrendForm::FillSummary(bool playerShown, const std::string& separator)
     const Core::TrendRow* latest = Rows.empty() ? nullptr : &Rows.back();
     WhsLabel->setText(WhsIndexText(Rows, separator));
 
-    QString note = QStringLiteral("The WHS index follows the scores as entered with the "
-                                  "exceptional-score reductions, the Low Index and the soft and "
-                                  "hard caps; only playing conditions are left out.");
+    QString note = tr("The WHS index follows the scores as entered with the "
+                      "exceptional-score reductions, the Low Index and the soft and "
+                      "hard caps; only playing conditions are left out.");
     const auto leftOut = std::count_if(
         Rows.begin(), Rows.end(), [](const Core::TrendRow& row) { return !row.HasDifferential; });
     if (leftOut == 1)
-        note += QStringLiteral(" One round has no differential (its course is missing or has "
-                               "slope 0) and is left out.");
+        note += tr(" One round has no differential (its course is missing or has "
+                   "slope 0) and is left out.");
     else if (leftOut > 1)
-        note += QStringLiteral(" %1 rounds have no differential (their course is missing or has "
-                               "slope 0) and are left out.")
+        note += tr(" %1 rounds have no differential (their course is missing or has "
+                   "slope 0) and are left out.")
                     .arg(leftOut);
     NoteLabel->setText(note);
 
     if (latest && latest->Index)
-        IndexLabel->setText(QStringLiteral("Pre-2020 USGA index, as in the main window: %1.")
+        IndexLabel->setText(tr("Pre-2020 USGA index, as in the main window: %1.")
                                 .arg(OneDecimal(latest->Index->Index, separator)));
     else
-        IndexLabel->setText(
-            QStringLiteral("Pre-2020 USGA index: not enough rounds with a differential "
-                           "(5 minimum)."));
+        IndexLabel->setText(tr("Pre-2020 USGA index: not enough rounds with a differential "
+                               "(5 minimum)."));
 }
 
 void ShowTrendForm()

@@ -48,11 +48,11 @@ QString SeriesName(int series)
 {
     switch (series) {
     case DifferentialSeries:
-        return QStringLiteral("Differential");
+        return TTrendChart::tr("Differential");
     case IndexSeries:
-        return QStringLiteral("Index, pre-2020 USGA formula");
+        return TTrendChart::tr("Index, pre-2020 USGA formula");
     default:
-        return QStringLiteral("Index, World Handicap System");
+        return TTrendChart::tr("Index, World Handicap System");
     }
 }
 
@@ -267,12 +267,12 @@ void TTrendChart::paintEvent(QPaintEvent*)
     painter.setFont(titleFont);
     const qreal titleTop = labelTop + metrics.height() + TitleGap;
     painter.drawText(QRectF(plot.left(), titleTop, plot.width(), titleMetrics.height()),
-                     Qt::AlignCenter, QStringLiteral("Date"));
+                     Qt::AlignCenter, tr("Date"));
     painter.save();
     painter.translate(contentsRect().left() + Margin, plot.center().y());
     painter.rotate(-90);
     painter.drawText(QRectF(-plot.height() / 2, 0, plot.height(), titleMetrics.height()),
-                     Qt::AlignCenter, QStringLiteral("Strokes"));
+                     Qt::AlignCenter, tr("Strokes"));
     painter.restore();
     painter.setFont(font());
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the built program into temporary prefixes and checks the tree: the program, the
-# linksmere command, a desktop entry that starts the installed program, the icon in every
+# linksmere command, the translations beside the program, a desktop entry that starts the installed program, the icon in every
 # size, the metainfo; then that tools/uninstall.sh removes all of it and keeps the data.
 # Usage: tree.sh <cmake> <build-dir> <source-dir>
 set -uo pipefail
@@ -21,6 +21,18 @@ check_tree() { # <root as written> <prefix as the files name it>
   local command="$root/bin/linksmere"
   [ -L "$command" ] || fail "no linksmere command link"
   [ "$(readlink -f "$command")" = "$(readlink -f "$program")" ] || fail "linksmere does not lead to the program"
+
+  # One built catalogue for each translation source, where the program looks for it.
+  local ts qm
+  for ts in "$source"/translations/linksmere_*.ts; do
+    qm="$root/share/Linksmere/translations/$(basename "$ts" .ts).qm"
+    if [ -f "$qm" ]; then
+      [ "$(od -An -tx1 -N16 "$qm" | tr -d ' \n')" = 3cb86418caef9c95cd211cbf60a1bddd ] \
+        || fail "$qm is no Qt translation"
+    else
+      fail "no translation $qm"
+    fi
+  done
 
   local desktop="$root/share/applications/$app_id.desktop"
   if [ -f "$desktop" ]; then
@@ -93,4 +105,4 @@ if [ "$failures" -ne 0 ]; then
   echo "$failures failed"
   exit 1
 fi
-echo "install tree: program, command, desktop entry, icons and metainfo; uninstall keeps the data"
+echo "install tree: program, translations, command, desktop entry, icons and metainfo; uninstall keeps the data"
