@@ -5,6 +5,7 @@
 #include "Profile.h"
 #include "RoundsCsv.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QHash>
 #include <QRegularExpression>
@@ -121,7 +122,8 @@ ImportPlan PlanImport(const QByteArray& csv, const ProfileFile& players, const P
             break;
     }
     if (!columns) {
-        plan.Problem = QStringLiteral(
+        plan.Problem = QCoreApplication::translate(
+            "Data",
             "The file has no header row naming the columns Player, Date, Course and Score.");
         return plan;
     }
@@ -153,22 +155,25 @@ ImportPlan PlanImport(const QByteArray& csv, const ProfileFile& players, const P
             plan.Refused.push_back({row.Line, reason});
         };
         if (player.isEmpty() || date.isEmpty() || course.isEmpty() || score.isEmpty()) {
-            refuse(QStringLiteral("a field is missing"));
+            refuse(QCoreApplication::translate("Data", "a field is missing"));
             continue;
         }
         static const QRegularExpression Iso(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
         if (!Iso.match(date).hasMatch() || !QDate::fromString(date, Qt::ISODate).isValid()) {
-            refuse(QStringLiteral("the date %1 is no date of the form yyyy-mm-dd").arg(date));
+            refuse(
+                QCoreApplication::translate("Data", "the date %1 is no date of the form yyyy-mm-dd")
+                    .arg(date));
             continue;
         }
         bool isNumber = false;
         const int value = score.toInt(&isNumber);
         if (!isNumber || value < 1 || value > 300) {
-            refuse(QStringLiteral("the score %1 is not a number from 1 to 300").arg(score));
+            refuse(QCoreApplication::translate("Data", "the score %1 is not a number from 1 to 300")
+                       .arg(score));
             continue;
         }
         if (HoldsBreak(player) || HoldsBreak(course)) {
-            refuse(QStringLiteral("a name holds a line break"));
+            refuse(QCoreApplication::translate("Data", "a name holds a line break"));
             continue;
         }
 
@@ -202,21 +207,25 @@ QString ImportSummary(const ImportPlan& plan)
     if (!plan.Problem.isEmpty())
         return plan.Problem;
     QStringList lines;
-    lines << QStringLiteral("Players to create: %1").arg(plan.NewPlayers.size());
-    QString added = QStringLiteral("Rounds to add: %1").arg(plan.Added.size());
+    lines
+        << QCoreApplication::translate("Data", "Players to create: %1").arg(plan.NewPlayers.size());
+    QString added = QCoreApplication::translate("Data", "Rounds to add: %1").arg(plan.Added.size());
     if (plan.UnknownCourses > 0)
-        added +=
-            QStringLiteral(" (%1 on a course not in the course list)").arg(plan.UnknownCourses);
+        added += QCoreApplication::translate("Data", " (%1 on a course not in the course list)")
+                     .arg(plan.UnknownCourses);
     lines << added;
-    lines << QStringLiteral("Rounds already in the record, to skip: %1").arg(plan.Duplicates);
-    lines << QStringLiteral("Rows that cannot be imported: %1").arg(plan.Refused.size());
+    lines << QCoreApplication::translate("Data", "Rounds already in the record, to skip: %1")
+                 .arg(plan.Duplicates);
+    lines << QCoreApplication::translate("Data", "Rows that cannot be imported: %1")
+                 .arg(plan.Refused.size());
     constexpr std::size_t Listed = 20;
     for (std::size_t i = 0; i < plan.Refused.size() && i < Listed; ++i)
-        lines << QStringLiteral("    line %1: %2")
+        lines << QCoreApplication::translate("Data", "    line %1: %2")
                      .arg(plan.Refused[i].Line)
                      .arg(plan.Refused[i].Reason);
     if (plan.Refused.size() > Listed)
-        lines << QStringLiteral("    and %1 more").arg(plan.Refused.size() - Listed);
+        lines << QCoreApplication::translate("Data", "    and %1 more")
+                     .arg(plan.Refused.size() - Listed);
     return lines.join(u'\n');
 }
 

@@ -11,6 +11,7 @@
 #include "data/RoundsImport.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -36,8 +37,9 @@ QString SuggestedPath()
 
 QString AskForFile(QWidget* parent, const QString& suggested)
 {
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("Export Rounds as CSV"), suggested,
-                                        QStringLiteral("CSV files (*.csv);;All files (*)"));
+    return QFileDialog::getSaveFileName(
+        parent, QCoreApplication::translate("Export", "Export Rounds as CSV"), suggested,
+        QCoreApplication::translate("Export", "CSV files (*.csv);;All files (*)"));
 }
 
 } // namespace
@@ -48,8 +50,9 @@ namespace {
 
 QString AskForImport(QWidget* parent, const QString& suggested)
 {
-    return QFileDialog::getOpenFileName(parent, QStringLiteral("Import Rounds from CSV"), suggested,
-                                        QStringLiteral("CSV files (*.csv);;All files (*)"));
+    return QFileDialog::getOpenFileName(
+        parent, QCoreApplication::translate("Export", "Import Rounds from CSV"), suggested,
+        QCoreApplication::translate("Export", "CSV files (*.csv);;All files (*)"));
 }
 
 // Far beyond any season's rounds; a larger file is no export of rounds.
@@ -68,18 +71,19 @@ void ImportRounds(QWidget* parent)
         return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        Boxes::ShowError(QStringLiteral("Unable to read %1: %2")
+        Boxes::ShowError(QCoreApplication::translate("Export", "Unable to read %1: %2")
                              .arg(QDir::toNativeSeparators(path), file.errorString()));
         return;
     }
     if (file.size() > LargestImport) {
-        Boxes::ShowError(QStringLiteral("Unable to read %1: the file is too large")
-                             .arg(QDir::toNativeSeparators(path)));
+        Boxes::ShowError(
+            QCoreApplication::translate("Export", "Unable to read %1: the file is too large")
+                .arg(QDir::toNativeSeparators(path)));
         return;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        Boxes::ShowError(QStringLiteral("Unable to read %1: %2")
+        Boxes::ShowError(QCoreApplication::translate("Export", "Unable to read %1: %2")
                              .arg(QDir::toNativeSeparators(path), file.errorString()));
         return;
     }
@@ -104,11 +108,12 @@ void ImportRounds(QWidget* parent)
     }
     const QString summary = Data::ImportSummary(plan);
     if (plan.Added.empty() && plan.NewPlayers.isEmpty()) {
-        Boxes::ShowMessage(QStringLiteral("Nothing to import from %1.\n\n%2")
+        Boxes::ShowMessage(QCoreApplication::translate("Export", "Nothing to import from %1.\n\n%2")
                                .arg(QDir::toNativeSeparators(path), summary));
         return;
     }
-    if (!Boxes::Confirm(QStringLiteral("Import Rounds from %1:\n\n%2\n\nImport these rounds?")
+    if (!Boxes::Confirm(QCoreApplication::translate(
+                            "Export", "Import Rounds from %1:\n\n%2\n\nImport these rounds?")
                             .arg(QDir::toNativeSeparators(path), summary)))
         return;
     // On a thread of its own, through objects of its own that then hand their versions back.
@@ -118,7 +123,7 @@ void ImportRounds(QWidget* parent)
         MainForm->PlayersIni->TakeOver(*players);
         MainForm->HistoryIni->TakeOver(*history);
     });
-    if (!RunWithProgress(parent, QStringLiteral("Importing rounds..."),
+    if (!RunWithProgress(parent, QCoreApplication::translate("Export", "Importing rounds..."),
                          [&](const Data::ProgressReport& report) {
                              Data::ApplyImport(plan, *players, *history, report);
                          }))
@@ -134,7 +139,7 @@ void ExportRounds(QWidget* parent)
     if (path.isEmpty())
         return;
     const auto unableToWrite = [&path](const QString& reason) {
-        Boxes::ShowError(QStringLiteral("Unable to write to %1: %2")
+        Boxes::ShowError(QCoreApplication::translate("Export", "Unable to write to %1: %2")
                              .arg(QDir::toNativeSeparators(path), reason));
     };
     // Told before the rounds are gathered, which takes a while on a large roster.
@@ -151,15 +156,17 @@ void ExportRounds(QWidget* parent)
     const Data::CourseList courses = CourseForm ? CourseForm->Courses : Data::CourseList();
     QString problem;
     QString reason;
-    const bool done = RunWithProgress(
-        parent, QStringLiteral("Exporting rounds..."), [&](const Data::ProgressReport& report) {
-            QByteArray bytes = Data::RoundsCsv(*players, courses, history.get(), report);
-            // A roster that could not be read would export as no rounds at all.
-            problem = players->ReadProblem();
-            if (bytes.isEmpty() || !problem.isEmpty())
-                return;
-            reason = Data::SaveExport(path, bytes);
-        });
+    const bool done =
+        RunWithProgress(parent, QCoreApplication::translate("Export", "Exporting rounds..."),
+                        [&](const Data::ProgressReport& report) {
+                            QByteArray bytes =
+                                Data::RoundsCsv(*players, courses, history.get(), report);
+                            // A roster that could not be read would export as no rounds at all.
+                            problem = players->ReadProblem();
+                            if (bytes.isEmpty() || !problem.isEmpty())
+                                return;
+                            reason = Data::SaveExport(path, bytes);
+                        });
     if (!done)
         return;
     if (!problem.isEmpty()) {

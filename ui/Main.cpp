@@ -54,7 +54,8 @@ constexpr QSize ClientSize(579, 438);
 constexpr int GridRows = Core::SlotCount;
 constexpr int GridColumns = Data::RoundColumn::Count;
 
-const QString MissingCourseText = QStringLiteral(
+const char* const MissingCourseText = QT_TRANSLATE_NOOP(
+    "Linksmere::TMainForm",
     "The Current Player has a round that refers to a course that doesn't exist (%1).\n\n"
     "Delete the round, or add the course, to get valid results.");
 
@@ -114,8 +115,8 @@ std::string DecimalSeparator()
 } // namespace
 
 TMainForm::TMainForm(QWidget* parent)
-    : TFixedForm(parent, QStringLiteral("MainForm"),
-                 QStringLiteral("Quillmoor Software's Linksmere"), ClientSize)
+    : TFixedForm(parent, QStringLiteral("MainForm"), tr("Quillmoor Software's Linksmere"),
+                 ClientSize)
 {
     // A large roster takes longer to read than the controls take to make: the file is read
     // on a core of its own meanwhile, if the program has not begun reading it already.
@@ -134,9 +135,9 @@ void TMainForm::CreateControls()
 {
     ClientArea = new QWidget(this);
     ClientArea->setGeometry(QRect(QPoint(0, 0), ClientSize));
-    Label1 = MakeLabel(ClientArea, QStringLiteral("Players"), 19, 24);
+    Label1 = MakeLabel(ClientArea, tr("Players"), 19, 24);
 
-    PlayerLabel = new TElidedLabel(QStringLiteral("<No Player>"), ClientArea);
+    PlayerLabel = new TElidedLabel(tr("<No Player>"), ClientArea);
     PlayerLabel->setTextFormat(Qt::PlainText);
     PlayerLabel->setFont(BoldFont(12));
     PlayerLabel->setGeometry(201, 16, 345, 20);
@@ -158,12 +159,12 @@ void TMainForm::CreateControls()
     // keyboard; Tab then goes on to the buttons rather than from cell to cell.
     RoundGrid->setFocusPolicy(Qt::StrongFocus);
     RoundGrid->setTabKeyNavigation(false);
-    RoundGrid->setAccessibleName(QStringLiteral("Rounds"));
+    RoundGrid->setAccessibleName(tr("Rounds"));
 
     Panel1 = MakePanel(ClientArea, QRect(201, 298, 360, 81));
     InfoLabel1 = MakeLabel(Panel1, QStringLiteral("InfoLabel1"), 8, 8);
     InfoLabel2 = MakeLabel(Panel1, QStringLiteral("InfoLabel2"), 8, 24);
-    HandicapLabel = MakeLabel(Panel1, QStringLiteral("Handicap"), 7, 55);
+    HandicapLabel = MakeLabel(Panel1, tr("Handicap"), 7, 55);
     HandicapLabel->setFont(BoldFont(12));
     HandicapLabel->adjustSize();
     // Below the round buttons, at the panel's right edge, clear of the longest pre-2020 text.
@@ -174,21 +175,20 @@ void TMainForm::CreateControls()
     WhsIndexLabel->setFont(BoldFont(10));
 
     // Created after Panel1, so they lie over its top right corner.
-    NewRoundButton = MakeButton(ClientArea, QStringLiteral("Ne&w..."), QRect(415, 304, 65, 25),
-                                QStringLiteral("New Round"));
-    DeleteRoundButton = MakeButton(ClientArea, QStringLiteral("De&lete..."),
-                                   QRect(490, 304, 65, 25), QStringLiteral("Delete Round"));
+    NewRoundButton =
+        MakeButton(ClientArea, tr("Ne&w..."), QRect(415, 304, 65, 25), tr("New Round"));
+    DeleteRoundButton =
+        MakeButton(ClientArea, tr("De&lete..."), QRect(490, 304, 65, 25), tr("Delete Round"));
 
     Panel2 = MakePanel(ClientArea, QRect(16, 338, 152, 41));
-    NewPlayerButton = MakeButton(Panel2, QStringLiteral("&New..."), QRect(6, 9, 65, 25),
-                                 QStringLiteral("New Player"));
-    DeletePlayerButton = MakeButton(Panel2, QStringLiteral("&Delete..."), QRect(81, 8, 65, 25),
-                                    QStringLiteral("Delete Player"));
+    NewPlayerButton = MakeButton(Panel2, tr("&New..."), QRect(6, 9, 65, 25), tr("New Player"));
+    DeletePlayerButton =
+        MakeButton(Panel2, tr("&Delete..."), QRect(81, 8, 65, 25), tr("Delete Player"));
 
-    CourseButton = MakeButton(ClientArea, QStringLiteral("&Courses..."), QRect(17, 395, 153, 33));
-    PrintButton = MakeButton(ClientArea, QStringLiteral("&Print"), QRect(207, 394, 89, 33));
-    NotesButton = MakeButton(ClientArea, QStringLiteral("&Notes"), QRect(335, 394, 89, 33));
-    ExitButton = MakeButton(ClientArea, QStringLiteral("E&xit"), QRect(471, 394, 89, 33));
+    CourseButton = MakeButton(ClientArea, tr("&Courses..."), QRect(17, 395, 153, 33));
+    PrintButton = MakeButton(ClientArea, tr("&Print"), QRect(207, 394, 89, 33));
+    NotesButton = MakeButton(ClientArea, tr("&Notes"), QRect(335, 394, 89, 33));
+    ExitButton = MakeButton(ClientArea, tr("E&xit"), QRect(471, 394, 89, 33));
 
     NameControls({{ClientArea, "ClientArea"},
                   {Label1, "Label1"},
@@ -339,9 +339,8 @@ void TMainForm::FormCreate()
     HistoryIni = std::make_unique<Data::ProfileFile>(directory + QStringLiteral("/History.ini"));
     SettingsIni = std::make_unique<Data::ProfileFile>(QStringLiteral("Linksmere.ini"));
 
-    RoundGrid->setHorizontalHeaderLabels({QStringLiteral("Date (YMD)"), QStringLiteral("Course"),
-                                          QStringLiteral("Score"), QStringLiteral("Rating"),
-                                          QStringLiteral("Slope"), QStringLiteral("Diff.")});
+    RoundGrid->setHorizontalHeaderLabels(
+        {tr("Date (YMD)"), tr("Course"), tr("Score"), tr("Rating"), tr("Slope"), tr("Diff.")});
     for (int row = 0; row < GridRows; ++row) {
         for (int column = 0; column < GridColumns; ++column) {
             auto* item = new QTableWidgetItem;
@@ -481,6 +480,23 @@ void TMainForm::SetSummaryText(QLabel* label, const QString& text)
     label->adjustSize();
 }
 
+void TMainForm::ShowSummary(const Core::HandicapSummary& summary, const std::string& separator)
+{
+    // The core's texts are English; the same from its figures, in the user's language.
+    const auto oneDecimal = [&](double value) {
+        return QString::fromStdString(Core::FormatOneDecimal(value, separator));
+    };
+    if (!summary.Computed) {
+        SetSummaryText(InfoLabel1, QString());
+        SetSummaryText(InfoLabel2, QString());
+        SetSummaryText(HandicapLabel, tr("Not enough rounds (5 minimum)"));
+        return;
+    }
+    SetSummaryText(InfoLabel1, tr("Number of Scores Used: %1").arg(summary.Used));
+    SetSummaryText(InfoLabel2, tr("Average: %1").arg(oneDecimal(summary.Average)));
+    SetSummaryText(HandicapLabel, tr("USGA Handicap: %1").arg(oneDecimal(summary.Index)));
+}
+
 void TMainForm::ShowSelectedPlayer()
 {
     const int column = std::max(RoundGrid->currentColumn(), 0);
@@ -561,15 +577,14 @@ void TMainForm::LoadRounds(const QString& name)
     ShowRounds();
     if (!built.MissingCourses.empty())
         ShowErrorOverWindow(
-            MissingCourseText.arg(ShownText(QString::fromStdString(built.MissingCourses.front()))));
+            tr(MissingCourseText)
+                .arg(ShownText(QString::fromStdString(built.MissingCourses.front()))));
 
     const Core::HandicapSummary summary = Index.ComputeHandicap(Rounds, separator);
-    SetSummaryText(InfoLabel1, QString::fromStdString(summary.InfoText1));
-    SetSummaryText(InfoLabel2, QString::fromStdString(summary.InfoText2));
-    SetSummaryText(HandicapLabel, QString::fromStdString(summary.HandicapText));
+    ShowSummary(summary, separator);
     const std::vector<Core::TrendRow> record = RecordTrend(name, slots);
     if (!record.empty() && record.back().RecordIndex)
-        WhsIndexLabel->setText(QStringLiteral("WHS Index: %1")
+        WhsIndexLabel->setText(tr("WHS Index: %1")
                                    .arg(QString::fromStdString(Core::FormatTenths(
                                        record.back().RecordIndex->IndexTenths, separator))));
     else
@@ -616,8 +631,7 @@ void TMainForm::NewPlayerButtonClick()
 {
     bool chosen = false;
     const bool done = Boxes::Guarded([&] {
-        const QString name = Boxes::InputBox(QStringLiteral("Enter New Player"),
-                                             QStringLiteral("Player Name"), QString());
+        const QString name = Boxes::InputBox(tr("Enter New Player"), tr("Player Name"), QString());
         if (name.isEmpty())
             return;
         // A name the file takes for a listed player's section would add nothing to the file,
@@ -649,7 +663,7 @@ void TMainForm::NewPlayerButtonClick()
 void TMainForm::DeletePlayerButtonClick()
 {
     Boxes::Guarded([&] {
-        if (!Boxes::Confirm(QStringLiteral("Deleting is permanent, continue?")))
+        if (!Boxes::Confirm(tr("Deleting is permanent, continue?")))
             return;
         Data::ErasePlayer(*PlayersIni, *HistoryIni, CurrentPlayer);
         {
@@ -685,9 +699,9 @@ void TMainForm::NewRoundButtonClick()
 void TMainForm::DeleteRoundButtonClick()
 {
     Boxes::Guarded([&] {
-        if (!Boxes::Confirm(QStringLiteral(
-                "Are you sure you wish to delete the selected round?\n\nYour should not need to "
-                "do this, old rounds are deleted automatically")))
+        if (!Boxes::Confirm(
+                tr("Are you sure you wish to delete the selected round?\n\nYour should not need to "
+                   "do this, old rounds are deleted automatically")))
             return;
         const int row = RoundGrid->currentRow();
         if (row < 0 || row >= GridRows || !Rounds.Row(row).HasRound())

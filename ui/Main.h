@@ -141,6 +141,7 @@ private:
     int SelectedPlayerRow() const;
     void ShowRounds();
     void SetSummaryText(QLabel* label, const QString& text);
+    void ShowSummary(const Core::HandicapSummary& summary, const std::string& separator);
     void ShowErrorOverWindow(const QString& text);
 
     void PlayerListBoxClick();

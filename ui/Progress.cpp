@@ -1,5 +1,6 @@
 #include "Progress.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -48,7 +49,7 @@ bool RunWithProgress(QWidget* parent, const QString& label,
                running == Stage::Finishing;
     };
 
-    QProgressDialog box(label, QStringLiteral("Cancel"), 0, Steps, parent);
+    QProgressDialog box(label, QCoreApplication::translate("Export", "Cancel"), 0, Steps, parent);
     box.setWindowTitle(QStringLiteral("Linksmere"));
     box.setWindowModality(Qt::WindowModal);
     box.setAutoReset(false);
