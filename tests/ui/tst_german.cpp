@@ -1,0 +1,354 @@
+// A run in German: every window and box, opened as a user opens them, shows no English word
+// of the program's texts (names and file names aside), numbers with a decimal comma, and no
+// access key twice in one window; Qt's own dialogs speak German too.
+
+#include "WindowFixture.h"
+
+#include "ui/Boxes.h"
+#include "ui/Course.h"
+#include "ui/Main.h"
+#include "ui/NewCourse.h"
+#include "ui/NewRound.h"
+#include "ui/Notes.h"
+#include "ui/Translations.h"
+#include "ui/Trend.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTabWidget>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include <functional>
+
+using namespace Linksmere;
+using namespace Linksmere::Testing;
+
+namespace {
+
+// The fixture's players and courses: names are shown as they are in any language.
+const QStringList Names{
+    QStringLiteral("Greta Vogt"),     QStringLiteral("Jörg Maier"),
+    QStringLiteral("Gut Lärchenhof"), QStringLiteral("Seeblick"),
+    QStringLiteral("Am Alten Forst"), QStringLiteral("Hofgut Kranich"),
+};
+
+QStringList Words(QString text)
+{
+    // File names and the CSV column names are the same in every language.
+    static const QRegularExpression kept(
+        QStringLiteral("\\b\\w+\\.(ini|csv|pdf)\\b|Player, Date, Course|\\bLinksmere\\b"));
+    text.remove(kept);
+    static const QRegularExpression word(QStringLiteral("\\p{L}{2,}"));
+    QStringList words;
+    for (const QRegularExpressionMatch& match : word.globalMatch(text))
+        words << match.captured();
+    return words;
+}
+
+// The words of the program's English texts that no German text uses: one of them on the
+// screen is a text left in English.
+QSet<QString> EnglishOnlyWords()
+{
+    QFile file(QStringLiteral(LINKSMERE_TS_DE));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QSet<QString> english;
+    QSet<QString> german;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("source")) {
+            for (const QString& w : Words(xml.readElementText()))
+                english.insert(w);
+        } else if (xml.name() == QLatin1String("translation")) {
+            for (const QString& w : Words(xml.readElementText()))
+                german.insert(w);
+        }
+    }
+    return english.subtract(german);
+}
+
+void AddModelTexts(const QAbstractItemModel* model, QStringList& texts)
+{
+    for (int column = 0; column < model->columnCount(); ++column)
+        texts << model->headerData(column, Qt::Horizontal).toString();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QModelIndex index = model->index(row, column);
+            for (int role :
+                 {int(Qt::DisplayRole), int(Qt::ToolTipRole), int(Qt::AccessibleDescriptionRole)})
+                texts << index.data(role).toString();
+        }
+    }
+}
+
+void AddActionTexts(const QWidget* widget, QStringList& texts)
+{
+    for (const QAction* action : widget->actions())
+        texts << action->text() << action->toolTip();
+}
+
+// Every text the window and its controls show a user or tell a screen reader.
+QStringList WindowTexts(QWidget* window)
+{
+    QStringList texts{window->windowTitle()};
+    AddActionTexts(window, texts);
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets.prepend(window);
+    for (QWidget* w : widgets) {
+        texts << w->toolTip() << w->accessibleName() << w->accessibleDescription();
+        AddActionTexts(w, texts);
+        if (auto* label = qobject_cast<QLabel*>(w))
+            texts << label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            texts << button->text();
+        if (auto* group = qobject_cast<QGroupBox*>(w))
+            texts << group->title();
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            texts << edit->text() << edit->placeholderText();
+        if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
+            texts << memo->toPlainText();
+        if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            for (int i = 0; i < combo->count(); ++i)
+                texts << combo->itemText(i);
+        }
+        if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                texts << tabs->tabText(i) << tabs->tabToolTip(i);
+        }
+        if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->model())
+            AddModelTexts(view->model(), texts);
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+// The texts' faults in German: English words and numbers with a decimal point.
+QStringList Faults(const QStringList& texts, const QSet<QString>& englishOnly)
+{
+    static const QRegularExpression pointNumber(QStringLiteral("\\d\\.\\d"));
+    QStringList faults;
+    for (QString text : texts) {
+        for (const QString& name : Names)
+            text.replace(name, QStringLiteral("#"));
+        QStringList english;
+        for (const QString& w : Words(text)) {
+            if (englishOnly.contains(w))
+                english << w;
+        }
+        if (!english.isEmpty())
+            faults << QStringLiteral("English (%1): %2").arg(english.join(QLatin1Char(' ')), text);
+        if (text.contains(pointNumber))
+            faults << QStringLiteral("decimal point: ") + text;
+    }
+    return faults;
+}
+
+// The access keys of the window's controls, each in lower case, as often as they are marked.
+QStringList AccessKeys(QWidget* window)
+{
+    QStringList texts;
+    for (const QAbstractButton* button : window->findChildren<QAbstractButton*>())
+        texts << button->text();
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->buddy())
+            texts << label->text();
+    }
+    for (const QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+        for (int i = 0; i < tabs->count(); ++i)
+            texts << tabs->tabText(i);
+    }
+    static const QRegularExpression key(QStringLiteral("&([^&])"));
+    QStringList keys;
+    for (const QString& text : texts) {
+        for (const QRegularExpressionMatch& match : key.globalMatch(text))
+            keys << match.captured(1).toLower();
+    }
+    return keys;
+}
+
+using Opener = std::function<QWidget*()>;
+using UserAction = std::function<void()>;
+
+} // namespace
+
+class TestGerman : public QObject
+{
+    Q_OBJECT
+
+    WindowFixture F;
+    QSet<QString> EnglishOnly;
+
+    void OpenWith(const QString& player)
+    {
+        QVERIFY(F.UsePlayers(QStringLiteral("../german/players.ini")));
+        QVERIFY(F.UseCourses(QStringLiteral("../german/courses.ini")));
+        F.Open();
+        NewCourseForm = new TNewCourseForm;
+        NotesForm = new TNotesForm;
+        QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+        ClickPlayer(static_cast<int>(ListEntries().indexOf(player)));
+        QCOMPARE(MainForm->PlayerLabel->text(), player);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        F.InitTestCase();
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        InstallTranslations(QLocale());
+        // The program's own catalogue, embedded, is in use.
+        QCOMPARE(QCoreApplication::translate("Boxes", "&Yes"), QStringLiteral("&Ja"));
+        EnglishOnly = EnglishOnlyWords();
+        QVERIFY(EnglishOnly.contains(QStringLiteral("Player")));
+    }
+    void init() { F.Init(); }
+    void cleanup()
+    {
+        delete NotesForm;
+        NotesForm = nullptr;
+        delete NewCourseForm;
+        NewCourseForm = nullptr;
+        F.Cleanup();
+    }
+
+    void WindowSpeaksGerman_data()
+    {
+        QTest::addColumn<QString>("player");
+        QTest::addColumn<Opener>("open");
+
+        const QString many = Names[0];
+        const QString few = Names[1];
+        const Opener main = [] { return static_cast<QWidget*>(MainForm); };
+        const Opener courses = [] {
+            CourseForm->show();
+            return static_cast<QWidget*>(CourseForm);
+        };
+        const Opener newCourse = [] {
+            NewCourseForm->show();
+            return static_cast<QWidget*>(NewCourseForm);
+        };
+        const Opener newRound = [] {
+            NewRoundForm->show();
+            return static_cast<QWidget*>(NewRoundForm);
+        };
+        const Opener notes = [] {
+            NotesForm->show();
+            return static_cast<QWidget*>(NotesForm);
+        };
+        const Opener trend = [] {
+            ShowTrendForm();
+            return static_cast<QWidget*>(TrendForm);
+        };
+        QTest::newRow("main window, index") << many << main;
+        QTest::newRow("main window, too few rounds") << few << main;
+        QTest::newRow("course list") << many << courses;
+        QTest::newRow("new course") << many << newCourse;
+        QTest::newRow("new round") << many << newRound;
+        QTest::newRow("notes") << many << notes;
+        QTest::newRow("trend, index") << many << trend;
+        QTest::newRow("trend, too few rounds") << few << trend;
+    }
+    void WindowSpeaksGerman()
+    {
+        QFETCH(QString, player);
+        QFETCH(Opener, open);
+        OpenWith(player);
+        QWidget* window = open();
+        QVERIFY(window && window->isVisible());
+
+        const QStringList texts = WindowTexts(window);
+        const QStringList faults = Faults(texts, EnglishOnly);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+
+        QStringList keys = AccessKeys(window);
+        const qsizetype marked = keys.size();
+        keys.removeDuplicates();
+        QVERIFY2(keys.size() == marked, qPrintable(AccessKeys(window).join(QLatin1Char(' '))));
+    }
+
+    void NumbersInGermanForm()
+    {
+        OpenWith(Names[0]);
+        // A course rating and the index.
+        QCOMPARE(Cell(1, Data::RoundColumn::Rating), QStringLiteral("72,4"));
+        QVERIFY2(MainForm->HandicapLabel->text().contains(
+                     QRegularExpression(QStringLiteral("^USGA-Handicap: \\d+,\\d$"))),
+                 qPrintable(MainForm->HandicapLabel->text()));
+    }
+
+    void BoxesSpeakGerman_data()
+    {
+        QTest::addColumn<UserAction>("press");
+        QTest::addColumn<QString>("caption");
+
+        QTest::newRow("missing course") << UserAction([] {}) << QStringLiteral("Fehler");
+        QTest::newRow("delete player")
+            << UserAction([] { QTest::mouseClick(MainForm->DeletePlayerButton, Qt::LeftButton); })
+            << QStringLiteral("Bestätigen");
+        QTest::newRow("new player")
+            << UserAction([] { QTest::mouseClick(MainForm->NewPlayerButton, Qt::LeftButton); })
+            << QStringLiteral("Neuen Spieler anlegen");
+        QTest::newRow("delete round") << UserAction([] {
+            ClickGridRow(0);
+            QTest::mouseClick(MainForm->DeleteRoundButton, Qt::LeftButton);
+        }) << QStringLiteral("Bestätigen");
+        QTest::newRow("delete course") << UserAction([] {
+            CourseForm->show();
+            QTest::mouseClick(CourseForm->DeleteButton, Qt::LeftButton);
+        }) << QStringLiteral("Bestätigen");
+    }
+    void BoxesSpeakGerman()
+    {
+        QFETCH(UserAction, press);
+        QFETCH(QString, caption);
+        OpenWith(Names[0]);
+        F.Boxes->Clear();
+        press();
+        // The round on the missing course tells of it whenever the player is shown.
+        if (F.Boxes->Boxes.isEmpty())
+            MainForm->LoadRounds(Names[0]);
+        QVERIFY(!F.Boxes->Boxes.isEmpty());
+        const Boxes::Shown& box = F.Boxes->Boxes.last();
+        QCOMPARE(box.Caption, caption);
+        const QStringList faults = Faults({box.Caption, box.Text}, EnglishOnly);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    void NotesKeepTheirWidth()
+    {
+        const QStringList lines = TNotesForm::NotesLines();
+        QVERIFY(lines.first().contains(QStringLiteral("von Quillmoor Software")));
+        for (const QString& line : lines)
+            QVERIFY2(line.size() <= 79, qPrintable(line));
+    }
+
+    void QtDialogsSpeakGerman()
+    {
+        const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+        if (!QFile::exists(folder + QStringLiteral("/qtbase_de.qm"))) {
+            if (qEnvironmentVariableIsSet("CI"))
+                QFAIL("qtbase_de.qm is missing: tools/deps.sh installs qt6-translations-l10n");
+            QSKIP("Qt's German translation is not installed (qt6-translations-l10n)");
+        }
+        // The edit menu every text field has.
+        QCOMPARE(QCoreApplication::translate("QLineEdit", "&Undo"), QStringLiteral("&Rückgängig"));
+    }
+};
+
+QTEST_MAIN(TestGerman)
+#include "tst_german.moc"
