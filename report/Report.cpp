@@ -192,16 +192,21 @@ void NamePreviewControls(QPrintPreviewDialog& dialog)
 {
     QComboBox* zoom = dialog.findChild<QComboBox*>();
     if (zoom)
-        zoom->setAccessibleName(QStringLiteral("Zoom"));
+        zoom->setAccessibleName(TReportForm::tr("Zoom"));
     for (QLineEdit* edit : dialog.findChildren<QLineEdit*>()) {
         if (!zoom || edit != zoom->lineEdit())
-            edit->setAccessibleName(QStringLiteral("Page"));
+            edit->setAccessibleName(TReportForm::tr("Page"));
     }
     for (QGraphicsView* view : dialog.findChildren<QGraphicsView*>())
-        view->setAccessibleName(ReportTitle);
+        view->setAccessibleName(ReportTitle());
 }
 
 } // namespace
+
+QString ReportTitle()
+{
+    return TReportForm::tr("Linksmere Report");
+}
 
 QString ReportLine(const QString& date, const QString& score, const QString& course,
                    const QString& rating, const QString& slope)
@@ -227,8 +232,8 @@ ReportPage FillReportPage(const ReportContent& content, const QDateTime& when)
         Core::FormatOneDecimal(content.Handicap, QLocale().decimalPoint().toStdString()));
     page.DatePrinted = ReportDateTime(when);
     page.RoundLabel =
-        ReportLine(QStringLiteral("Date"), QStringLiteral("Score"), QStringLiteral("Course"),
-                   QStringLiteral("Rating"), QStringLiteral("Slope"));
+        ReportLine(TReportForm::tr("Date"), TReportForm::tr("Score"), TReportForm::tr("Course"),
+                   TReportForm::tr("Rating"), TReportForm::tr("Slope"));
     for (int row = 0; row < ReportRoundLines; ++row) {
         const ReportRow round = row < content.Rows.size() ? content.Rows.at(row) : ReportRow{};
         page.RoundsMemo.append(
@@ -264,7 +269,7 @@ QPageSize ReportPaper(const QPrinter& printer)
 
 QString ReportPdfName(const QString& playerName)
 {
-    const QString stem = ReportTitle;
+    const QString stem = ReportTitle();
     const QString suffix = QStringLiteral(".pdf");
     // The most a file name may take in bytes on the common file systems.
     constexpr qsizetype MostBytes = 255;
@@ -297,7 +302,7 @@ void SetUpReportPrinter(QPrinter& printer, const QPageSize& paper)
 {
     printer.setPageLayout(ReportPageLayout(paper));
     printer.setFullPage(true);
-    printer.setDocName(ReportTitle);
+    printer.setDocName(ReportTitle());
 }
 
 bool PaintReport(QPagedPaintDevice& device, const ReportPage& page)
@@ -310,14 +315,14 @@ bool PaintReport(QPagedPaintDevice& device, const ReportPage& page)
     // The empty band prints first; the page's own elements print over it.
     painter.fillRect(mapping.Map(DetailBand), Qt::white);
 
-    DrawElement(painter, mapping, TitleLabel, {QStringLiteral("Quillmoor Software's Linksmere")});
-    DrawElement(painter, mapping, GolferNameLabel, {QStringLiteral("Golfer Name")});
+    DrawElement(painter, mapping, TitleLabel, {TReportForm::tr("Quillmoor Software's Linksmere")});
+    DrawElement(painter, mapping, GolferNameLabel, {TReportForm::tr("Golfer Name")});
     DrawElement(painter, mapping, PlayerLabel, {page.PlayerLabel});
-    DrawElement(painter, mapping, HandicapCaptionLabel, {QStringLiteral("USGA Handicap")});
+    DrawElement(painter, mapping, HandicapCaptionLabel, {TReportForm::tr("USGA Handicap")});
     DrawElement(painter, mapping, HandicapLabel, {page.HandicapLabel});
-    DrawElement(painter, mapping, DatePrintedLabel, {QStringLiteral("Date Printed")});
+    DrawElement(painter, mapping, DatePrintedLabel, {TReportForm::tr("Date Printed")});
     DrawElement(painter, mapping, DatePrintedField, {page.DatePrinted});
-    DrawElement(painter, mapping, RoundsCaptionLabel, {QStringLiteral("Rounds")});
+    DrawElement(painter, mapping, RoundsCaptionLabel, {TReportForm::tr("Rounds")});
     DrawElement(painter, mapping, RoundLabel, {page.RoundLabel});
     DrawElement(painter, mapping, RoundsMemo, page.RoundsMemo);
     return painter.end();
@@ -344,12 +349,12 @@ bool WriteReportPdf(const QString& fileName, const ReportPage& page, QString* er
         QPdfWriter writer(&buffer);
         writer.setResolution(PdfResolution);
         writer.setPageLayout(ReportPageLayout(paper));
-        writer.setTitle(ReportTitle);
+        writer.setTitle(ReportTitle());
         writer.setCreator(QStringLiteral("Linksmere"));
         painted = PaintReport(writer, page);
     }
     if (!painted)
-        return fail(QStringLiteral("The page could not be drawn."));
+        return fail(TReportForm::tr("The page could not be drawn."));
     if (const QString reason = Data::SaveExport(fileName, pdf); !reason.isEmpty())
         return fail(reason);
     return true;
@@ -389,7 +394,7 @@ void TReportForm::Preview()
     const std::unique_ptr<QPrintPreviewDialog> dialog =
         std::make_unique<QPrintPreviewDialog>(Printer.get());
     PreviewDialog = dialog.get();
-    dialog->setWindowTitle(ReportTitle);
+    dialog->setWindowTitle(ReportTitle());
     dialog->setWindowModality(Qt::NonModal);
     dialog->setAttribute(Qt::WA_QuitOnClose, false);
     connect(dialog.get(), &QPrintPreviewDialog::paintRequested, this,
@@ -399,8 +404,8 @@ void TReportForm::Preview()
         toolBar->addSeparator();
         QAction* saveAction =
             toolBar->addAction(dialog->style()->standardIcon(QStyle::SP_DialogSaveButton),
-                               QStringLiteral("Save as PDF..."));
-        saveAction->setToolTip(QStringLiteral("Save the report as a PDF file"));
+                               TReportForm::tr("Save as PDF..."));
+        saveAction->setToolTip(TReportForm::tr("Save the report as a PDF file"));
         connect(saveAction, &QAction::triggered, this, &TReportForm::SaveAsPdfActionTriggered);
     }
 
@@ -425,7 +430,7 @@ bool TReportForm::SaveAsPdf(const QString& fileName)
     if (WriteReportPdf(fileName, Page, &reason, paper))
         return true;
     QString message =
-        QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(fileName));
+        TReportForm::tr("Unable to write to %1").arg(QDir::toNativeSeparators(fileName));
     if (!reason.isEmpty())
         message += QLatin1Char('\n') + reason;
     if (ShowError)
@@ -438,7 +443,7 @@ void TReportForm::PreviewPaintRequested(QPrinter* printer)
     // Every generation, the preview's and each print's, shows the main window as it is now.
     QuickRepBeforePrint();
     if (!PaintReport(*printer, Page) && ShowError)
-        ShowError(QStringLiteral("Unable to print the report."));
+        ShowError(TReportForm::tr("Unable to print the report."));
 }
 
 void TReportForm::SaveAsPdfActionTriggered()
@@ -448,9 +453,9 @@ void TReportForm::SaveAsPdfActionTriggered()
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::homePath();
-    QFileDialog fileDialog(PreviewDialog, QStringLiteral("Save as PDF"),
+    QFileDialog fileDialog(PreviewDialog, TReportForm::tr("Save as PDF"),
                            QDir(folder).filePath(ReportPdfName(Page.PlayerLabel)),
-                           QStringLiteral("PDF files (*.pdf)"));
+                           TReportForm::tr("PDF files (*.pdf)"));
     fileDialog.setAcceptMode(QFileDialog::AcceptSave);
     fileDialog.setFileMode(QFileDialog::AnyFile);
     fileDialog.setDefaultSuffix(QStringLiteral("pdf"));

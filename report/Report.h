@@ -46,7 +46,8 @@ struct ReportPage
 };
 
 inline constexpr int ReportRoundLines = 20;
-inline const QString ReportTitle = QStringLiteral("Linksmere Report");
+// The preview's caption, the PDF's title and its file name's stem.
+QString ReportTitle();
 
 // "%-10.10s %5.5s  %-20.20s  %6.6s  %6.6s": each text cut to its field and padded with
 // blanks. Widths count the characters a reader sees (grapheme clusters), never bytes, so a

@@ -33,6 +33,31 @@
     </message>
 </context>
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>Linksmere keeps golfers&apos; rounds and courses and works out each golfer&apos;s handicap index.</source>
+        <translation>Linksmere führt die Runden und Plätze von Golfern und berechnet den Handicap Index jedes Golfers.</translation>
+    </message>
+    <message>
+        <source>Displays this help and exits.</source>
+        <translation>Zeigt diese Hilfe an und beendet das Programm.</translation>
+    </message>
+    <message>
+        <source>Displays the version and exits.</source>
+        <translation>Zeigt die Version an und beendet das Programm.</translation>
+    </message>
+    <message>
+        <source>Try &apos;%1 --help&apos; for the options.
+</source>
+        <translation>Die Optionen zeigt &apos;%1 --help&apos;.
+</translation>
+    </message>
+    <message>
+        <source>Unexpected argument &apos;%1&apos;.</source>
+        <translation>Unerwartetes Argument &apos;%1&apos;.</translation>
+    </message>
+</context>
+<context>
     <name>Data</name>
     <message>
         <source>it is the lock file of Linksmere&apos;s data files</source>
@@ -183,6 +208,43 @@ Diese Runden importieren?</translation>
     </message>
 </context>
 <context>
+    <name>Linksmere::TAboutForm</name>
+    <message>
+        <source>About Linksmere</source>
+        <translation>Über Linksmere</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>Quillmoor Software
+Licence: GNU General Public License, version 3 or later</source>
+        <translation>Quillmoor Software
+Lizenz: GNU General Public License, Version 3 oder neuer</translation>
+    </message>
+    <message>
+        <source>The data files are in this folder:</source>
+        <translation>Die Datendateien liegen in diesem Ordner:</translation>
+    </message>
+    <message>
+        <source>Players.ini: the players and their last twenty rounds
+Courses.ini: the courses with their ratings and slopes
+History.ini: the rounds that left the twenty slots</source>
+        <translation>Players.ini: die Spieler und ihre letzten zwanzig Runden
+Courses.ini: die Plätze mit Course Rating und Slope Rating
+History.ini: die Runden, die nicht mehr unter den zwanzig sind</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>The folder %1 could not be opened.</source>
+        <translation>Der Ordner %1 konnte nicht geöffnet werden.</translation>
+    </message>
+</context>
+<context>
     <name>Linksmere::TCourseForm</name>
     <message>
         <source>Name</source>
@@ -209,24 +271,24 @@ Diese Runden importieren?</translation>
         <translation>Plätze</translation>
     </message>
     <message>
-        <source>New...</source>
-        <translation>Neu...</translation>
-    </message>
-    <message>
-        <source>Del...</source>
-        <translation>Löschen...</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
         <source>Deleting is permanent, continue?
 
 Note: Any rounds using this course will become invalid!</source>
         <translation>Das Löschen ist endgültig, fortfahren?
 
 Hinweis: Alle Runden auf diesem Platz werden ungültig!</translation>
+    </message>
+    <message>
+        <source>&amp;New...</source>
+        <translation>&amp;Neu...</translation>
+    </message>
+    <message>
+        <source>&amp;Del...</source>
+        <translation>&amp;Löschen...</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
     </message>
 </context>
 <context>
@@ -260,16 +322,8 @@ Löschen Sie die Runde oder legen Sie den Platz an, um gültige Ergebnisse zu er
         <translation>Handicap</translation>
     </message>
     <message>
-        <source>New...</source>
-        <translation>Neu...</translation>
-    </message>
-    <message>
         <source>New Round</source>
         <translation>Neue Runde</translation>
-    </message>
-    <message>
-        <source>Delete...</source>
-        <translation>Löschen...</translation>
     </message>
     <message>
         <source>Delete Round</source>
@@ -292,32 +346,16 @@ Löschen Sie die Runde oder legen Sie den Platz an, um gültige Ergebnisse zu er
         <translation>Spieler löschen</translation>
     </message>
     <message>
-        <source>Courses...</source>
-        <translation>Plätze...</translation>
-    </message>
-    <message>
         <source>&amp;Print</source>
-        <translation>&amp;Drucken</translation>
+        <translation>Druc&amp;ken</translation>
     </message>
     <message>
         <source>&amp;Notes</source>
-        <translation>&amp;Hinweise</translation>
+        <translation>H&amp;inweise</translation>
     </message>
     <message>
         <source>E&amp;xit</source>
         <translation>&amp;Beenden</translation>
-    </message>
-    <message>
-        <source>Handicap Trend...</source>
-        <translation>Handicap-Verlauf...</translation>
-    </message>
-    <message>
-        <source>Export Rounds as CSV...</source>
-        <translation>Runden als CSV exportieren...</translation>
-    </message>
-    <message>
-        <source>Import Rounds from CSV...</source>
-        <translation>Runden aus CSV importieren...</translation>
     </message>
     <message>
         <source>Date (YMD)</source>
@@ -382,6 +420,152 @@ Your should not need to do this, old rounds are deleted automatically</source>
         <translation>Möchten Sie die ausgewählte Runde wirklich löschen?
 
 Das sollte nicht nötig sein, alte Runden werden automatisch gelöscht</translation>
+    </message>
+    <message>
+        <source>Ne&amp;w...</source>
+        <translation>Ne&amp;u...</translation>
+    </message>
+    <message>
+        <source>De&amp;lete...</source>
+        <translation>Lösch&amp;en...</translation>
+    </message>
+    <message>
+        <source>&amp;Courses...</source>
+        <translation>&amp;Plätze...</translation>
+    </message>
+    <message>
+        <source>Handicap &amp;Trend...</source>
+        <translation>Handicap-&amp;Verlauf...</translation>
+    </message>
+    <message>
+        <source>&amp;Export Rounds as CSV...</source>
+        <translation>Runden als CSV &amp;exportieren...</translation>
+    </message>
+    <message>
+        <source>&amp;Import Rounds from CSV...</source>
+        <translation>Runden aus CSV &amp;importieren...</translation>
+    </message>
+    <message>
+        <source>&amp;Print...</source>
+        <translation>&amp;Drucken...</translation>
+    </message>
+    <message>
+        <source>&amp;New Player...</source>
+        <translation>&amp;Neuer Spieler...</translation>
+    </message>
+    <message>
+        <source>&amp;Delete Player...</source>
+        <translation>Spieler &amp;löschen...</translation>
+    </message>
+    <message>
+        <source>&amp;New Round...</source>
+        <translation>&amp;Neue Runde...</translation>
+    </message>
+    <message>
+        <source>&amp;Delete Round...</source>
+        <translation>Runde &amp;löschen...</translation>
+    </message>
+    <message>
+        <source>&amp;About Linksmere</source>
+        <translation>Ü&amp;ber Linksmere</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>Pl&amp;ayer</source>
+        <translation>&amp;Spieler</translation>
+    </message>
+    <message>
+        <source>&amp;Round</source>
+        <translation>&amp;Runde</translation>
+    </message>
+    <message>
+        <source>Co&amp;urses</source>
+        <translation>Plät&amp;ze</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+</context>
+<context>
+    <name>Linksmere::TNewCourseForm</name>
+    <message>
+        <source>Invalid Number enterred</source>
+        <translation>Ungültige Zahl eingegeben</translation>
+    </message>
+    <message>
+        <source>New Course</source>
+        <translation>Neuer Platz</translation>
+    </message>
+    <message>
+        <source>Course Name</source>
+        <translation>Name des Platzes</translation>
+    </message>
+    <message>
+        <source>Course Rating</source>
+        <translation>Course Rating</translation>
+    </message>
+    <message>
+        <source>Course Slope</source>
+        <translation>Slope Rating</translation>
+    </message>
+    <message>
+        <source>(72.0)</source>
+        <translation>(72,0)</translation>
+    </message>
+    <message>
+        <source>(113)</source>
+        <translation>(113)</translation>
+    </message>
+    <message>
+        <source>Par</source>
+        <translation>Par</translation>
+    </message>
+    <message>
+        <source>(72, optional)</source>
+        <translation>(72, optional)</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>Linksmere::TNewRoundForm</name>
+    <message>
+        <source>New Round</source>
+        <translation>Neue Runde</translation>
+    </message>
+    <message>
+        <source>Course</source>
+        <translation>Platz</translation>
+    </message>
+    <message>
+        <source>Round Date</source>
+        <translation>Datum der Runde</translation>
+    </message>
+    <message>
+        <source>Round Score</source>
+        <translation>Score der Runde</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>Invalid Date</source>
+        <translation>Ungültiges Datum</translation>
     </message>
 </context>
 <context>
@@ -554,6 +738,89 @@ beständig gutes Spiel.</translation>
     <message>
         <source>USGA Handicap Notes</source>
         <translation>USGA-Handicap-Hinweise</translation>
+    </message>
+</context>
+<context>
+    <name>Linksmere::TReportForm</name>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>Page</source>
+        <translation>Seite</translation>
+    </message>
+    <message>
+        <source>Linksmere Report</source>
+        <translation>Linksmere-Bericht</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Score</source>
+        <translation>Score</translation>
+    </message>
+    <message>
+        <source>Course</source>
+        <translation>Platz</translation>
+    </message>
+    <message>
+        <source>Rating</source>
+        <translation>CR</translation>
+    </message>
+    <message>
+        <source>Slope</source>
+        <translation>Slope</translation>
+    </message>
+    <message>
+        <source>Quillmoor Software&apos;s Linksmere</source>
+        <translation>Linksmere von Quillmoor Software</translation>
+    </message>
+    <message>
+        <source>Golfer Name</source>
+        <translation>Name des Golfers</translation>
+    </message>
+    <message>
+        <source>USGA Handicap</source>
+        <translation>USGA-Handicap</translation>
+    </message>
+    <message>
+        <source>Date Printed</source>
+        <translation>Gedruckt am</translation>
+    </message>
+    <message>
+        <source>Rounds</source>
+        <translation>Runden</translation>
+    </message>
+    <message>
+        <source>The page could not be drawn.</source>
+        <translation>Die Seite konnte nicht gezeichnet werden.</translation>
+    </message>
+    <message>
+        <source>Save as PDF...</source>
+        <translation>Als PDF speichern...</translation>
+    </message>
+    <message>
+        <source>Save the report as a PDF file</source>
+        <translation>Den Bericht als PDF-Datei speichern</translation>
+    </message>
+    <message>
+        <source>Unable to write to %1</source>
+        <translation>In %1 kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>Unable to print the report.</source>
+        <translation>Der Bericht kann nicht gedruckt werden.</translation>
+    </message>
+    <message>
+        <source>Save as PDF</source>
+        <translation>Als PDF speichern</translation>
+    </message>
+    <message>
+        <source>PDF files (*.pdf)</source>
+        <translation>PDF-Dateien (*.pdf)</translation>
     </message>
 </context>
 <context>

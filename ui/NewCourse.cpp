@@ -21,7 +21,8 @@ TNewCourseForm* NewCourseForm = nullptr;
 
 namespace {
 
-const QString InvalidNumber = QStringLiteral("Invalid Number enterred");
+const char* const InvalidNumber =
+    QT_TRANSLATE_NOOP("Linksmere::TNewCourseForm", "Invalid Number enterred");
 
 // The rating typed, in tenths, read with the locale's decimal separator.
 std::optional<int> RatingToTenths(const QString& text)
@@ -45,19 +46,18 @@ QLineEdit* AddEdit(QWidget* parent, QLabel* label, const QRect& place)
 } // namespace
 
 TNewCourseForm::TNewCourseForm(QWidget* parent)
-    : TFixedForm(parent, QStringLiteral("NewCourseForm"), QStringLiteral("New Course"),
-                 QSize(381, 190))
+    : TFixedForm(parent, QStringLiteral("NewCourseForm"), tr("New Course"), QSize(381, 190))
 {}
 
 void TNewCourseForm::MakeControls()
 {
-    Label1 = MakeLabel(this, QStringLiteral("Course Name"), 25, 16);
-    Label3 = MakeLabel(this, QStringLiteral("Course Rating"), 25, 45);
-    Label2 = MakeLabel(this, QStringLiteral("Course Slope"), 25, 73);
-    Label4 = MakeLabel(this, QStringLiteral("(72.0)"), 184, 45);
-    Label5 = MakeLabel(this, QStringLiteral("(113)"), 184, 73);
-    ParLabel = MakeLabel(this, QStringLiteral("Par"), 25, 101);
-    ParHintLabel = MakeLabel(this, QStringLiteral("(72, optional)"), 184, 101);
+    Label1 = MakeLabel(this, tr("Course Name"), 25, 16);
+    Label3 = MakeLabel(this, tr("Course Rating"), 25, 45);
+    Label2 = MakeLabel(this, tr("Course Slope"), 25, 73);
+    Label4 = MakeLabel(this, tr("(72.0)"), 184, 45);
+    Label5 = MakeLabel(this, tr("(113)"), 184, 73);
+    ParLabel = MakeLabel(this, tr("Par"), 25, 101);
+    ParHintLabel = MakeLabel(this, tr("(72, optional)"), 184, 101);
 
     NameEdit = AddEdit(this, Label1, QRect(104, 13, 241, 21));
     RatingEdit = AddEdit(this, Label3, QRect(104, 41, 57, 21));
@@ -69,11 +69,11 @@ void TNewCourseForm::MakeControls()
     SlopeEdit->setAccessibleDescription(Label5->text());
     ParEdit->setAccessibleDescription(ParHintLabel->text());
 
-    OKButton = new QPushButton(QStringLiteral("&OK"), this);
+    OKButton = new QPushButton(tr("&OK"), this);
     OKButton->setGeometry(94, 140, 89, 33);
     OKButton->setDefault(true);
 
-    CancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
+    CancelButton = new QPushButton(tr("&Cancel"), this);
     CancelButton->setGeometry(198, 140, 89, 33);
 
     NameControls({{Label1, "Label1"},
@@ -164,7 +164,7 @@ bool TNewCourseForm::NumbersConvert() const
 
 void TNewCourseForm::ShowInvalidNumber()
 {
-    Boxes::ShowMessage(InvalidNumber);
+    Boxes::ShowMessage(tr(InvalidNumber));
 }
 
 void TNewCourseForm::OKButtonClick()

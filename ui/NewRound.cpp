@@ -146,15 +146,14 @@ protected:
 } // namespace
 
 TNewRoundForm::TNewRoundForm(QWidget* parent)
-    : TFixedForm(parent, QStringLiteral("NewRoundForm"), QStringLiteral("New Round"),
-                 QSize(347, 170))
+    : TFixedForm(parent, QStringLiteral("NewRoundForm"), tr("New Round"), QSize(347, 170))
 {}
 
 void TNewRoundForm::MakeControls()
 {
-    Label2 = MakeLabel(this, QStringLiteral("Course"), 19, 22);
-    Label1 = MakeLabel(this, QStringLiteral("Round Date"), 19, 50);
-    Label3 = MakeLabel(this, QStringLiteral("Round Score"), 19, 76);
+    Label2 = MakeLabel(this, tr("Course"), 19, 22);
+    Label1 = MakeLabel(this, tr("Round Date"), 19, 50);
+    Label3 = MakeLabel(this, tr("Round Score"), 19, 76);
 
     NameComboBoxesByLabel();
     CourseList = new TCourseComboBox(this);
@@ -176,11 +175,11 @@ void TNewRoundForm::MakeControls()
     ScoreSpinEdit->setText(QStringLiteral("50"));
     Label3->setBuddy(ScoreSpinEdit);
 
-    OKButton = new QPushButton(QStringLiteral("&OK"), this);
+    OKButton = new QPushButton(tr("&OK"), this);
     OKButton->setGeometry(97, 113, 89, 33);
     OKButton->setDefault(true);
 
-    CancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
+    CancelButton = new QPushButton(tr("&Cancel"), this);
     CancelButton->setGeometry(212, 113, 89, 33);
 
     NameControls({{Label1, "Label1"},
@@ -236,7 +235,7 @@ bool TNewRoundForm::TakeRoundDate()
 {
     const QDate date = RoundDate->date();
     if (!date.isValid()) {
-        Boxes::ShowMessage(QStringLiteral("Invalid Date"));
+        Boxes::ShowMessage(tr("Invalid Date"));
         return false;
     }
     // Fixed form whatever the locale, so that text order is date order.
