@@ -4,6 +4,8 @@
 
 #include "WindowFixture.h"
 
+#include "report/Report.h"
+#include "ui/About.h"
 #include "ui/Boxes.h"
 #include "ui/Course.h"
 #include "ui/Main.h"
@@ -24,9 +26,13 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -47,9 +53,10 @@ const QStringList Names{
 
 QStringList Words(QString text)
 {
-    // File names and the CSV column names are the same in every language.
+    // File names, paths and the CSV column names are the same in every language.
     static const QRegularExpression kept(
-        QStringLiteral("\\b\\w+\\.(ini|csv|pdf)\\b|Player, Date, Course|\\bLinksmere\\b"));
+        QStringLiteral("\\b\\w+\\.(ini|csv|pdf)\\b|file://|(/[\\w.+-]+)+|Player, Date, "
+                       "Course|\\bLinksmere\\b"));
     text.remove(kept);
     static const QRegularExpression word(QStringLiteral("\\p{L}{2,}"));
     QStringList words;
@@ -59,23 +66,31 @@ QStringList Words(QString text)
 }
 
 // The words of the program's English texts that no German text uses: one of them on the
-// screen is a text left in English.
+// screen is a text left in English. A German text the same as its English one tells nothing
+// (it may be one left untranslated); the few words German takes as they are, and that no other
+// German text uses, are named here.
 QSet<QString> EnglishOnlyWords()
 {
     QFile file(QStringLiteral(LINKSMERE_TS_DE));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QSet<QString> english;
-    QSet<QString> german;
+    QSet<QString> german{QStringLiteral("OK"), QStringLiteral("Diff"), QStringLiteral("Zoom"),
+                         QStringLiteral("optional")};
     QXmlStreamReader xml(&file);
+    QString source;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         if (xml.name() == QLatin1String("source")) {
-            for (const QString& w : Words(xml.readElementText()))
+            source = xml.readElementText();
+            for (const QString& w : Words(source))
                 english.insert(w);
         } else if (xml.name() == QLatin1String("translation")) {
-            for (const QString& w : Words(xml.readElementText()))
+            const QString translation = xml.readElementText();
+            if (translation == source)
+                continue;
+            for (const QString& w : Words(translation))
                 german.insert(w);
         }
     }
@@ -141,10 +156,13 @@ QStringList WindowTexts(QWidget* window)
 QStringList Faults(const QStringList& texts, const QSet<QString>& englishOnly)
 {
     static const QRegularExpression pointNumber(QStringLiteral("\\d\\.\\d"));
+    // A version is no decimal number.
+    static const QRegularExpression version(QStringLiteral("Version \\d+(\\.\\d+)+"));
     QStringList faults;
     for (QString text : texts) {
         for (const QString& name : Names)
             text.replace(name, QStringLiteral("#"));
+        text.remove(version);
         QStringList english;
         for (const QString& w : Words(text)) {
             if (englishOnly.contains(w))
@@ -158,10 +176,32 @@ QStringList Faults(const QStringList& texts, const QSet<QString>& englishOnly)
     return faults;
 }
 
-// The access keys of the window's controls, each in lower case, as often as they are marked.
-QStringList AccessKeys(QWidget* window)
+QStringList KeysOf(const QStringList& texts)
+{
+    static const QRegularExpression key(QStringLiteral("&([^&])"));
+    QStringList keys;
+    for (const QString& text : texts) {
+        for (const QRegularExpressionMatch& match : key.globalMatch(text))
+            keys << match.captured(1).toLower();
+    }
+    return keys;
+}
+
+QStringList ActionTexts(const QWidget& widget)
 {
     QStringList texts;
+    for (const QAction* action : widget.actions())
+        texts << action->text();
+    return texts;
+}
+
+// The access keys Alt reaches in the window, and then those of each of its menus: each list
+// in lower case, a key as often as it is marked.
+QList<QStringList> AccessKeys(QWidget* window)
+{
+    QStringList texts;
+    for (const QMenuBar* bar : window->findChildren<QMenuBar*>())
+        texts << ActionTexts(*bar);
     for (const QAbstractButton* button : window->findChildren<QAbstractButton*>())
         texts << button->text();
     for (const QLabel* label : window->findChildren<QLabel*>()) {
@@ -172,12 +212,9 @@ QStringList AccessKeys(QWidget* window)
         for (int i = 0; i < tabs->count(); ++i)
             texts << tabs->tabText(i);
     }
-    static const QRegularExpression key(QStringLiteral("&([^&])"));
-    QStringList keys;
-    for (const QString& text : texts) {
-        for (const QRegularExpressionMatch& match : key.globalMatch(text))
-            keys << match.captured(1).toLower();
-    }
+    QList<QStringList> keys{KeysOf(texts)};
+    for (const QMenu* menu : window->findChildren<QMenu*>())
+        keys << KeysOf(ActionTexts(*menu));
     return keys;
 }
 
@@ -254,6 +291,11 @@ private Q_SLOTS:
             ShowTrendForm();
             return static_cast<QWidget*>(TrendForm);
         };
+        const Opener about = [] {
+            auto* form = new TAboutForm(MainForm);
+            form->show();
+            return static_cast<QWidget*>(form);
+        };
         QTest::newRow("main window, index") << many << main;
         QTest::newRow("main window, too few rounds") << few << main;
         QTest::newRow("course list") << many << courses;
@@ -262,6 +304,7 @@ private Q_SLOTS:
         QTest::newRow("notes") << many << notes;
         QTest::newRow("trend, index") << many << trend;
         QTest::newRow("trend, too few rounds") << few << trend;
+        QTest::newRow("about") << many << about;
     }
     void WindowSpeaksGerman()
     {
@@ -275,10 +318,11 @@ private Q_SLOTS:
         const QStringList faults = Faults(texts, EnglishOnly);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 
-        QStringList keys = AccessKeys(window);
-        const qsizetype marked = keys.size();
-        keys.removeDuplicates();
-        QVERIFY2(keys.size() == marked, qPrintable(AccessKeys(window).join(QLatin1Char(' '))));
+        for (const QStringList& marked : AccessKeys(window)) {
+            QStringList keys = marked;
+            keys.removeDuplicates();
+            QVERIFY2(keys.size() == marked.size(), qPrintable(marked.join(QLatin1Char(' '))));
+        }
     }
 
     void NumbersInGermanForm()
@@ -326,6 +370,30 @@ private Q_SLOTS:
         const Boxes::Shown& box = F.Boxes->Boxes.last();
         QCOMPARE(box.Caption, caption);
         const QStringList faults = Faults({box.Caption, box.Text}, EnglishOnly);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    void ReportSpeaksGerman()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+            if (qEnvironmentVariableIsSet("CI"))
+                QFAIL("pdftotext is missing: tools/deps.sh installs poppler-utils");
+            QSKIP("pdftotext is not installed (poppler-utils)");
+        }
+        OpenWith(Names[0]);
+        const ReportPage page =
+            FillReportPage(MainForm->CurrentReport(), QDateTime(QDate(2025, 9, 6), QTime(15, 4)));
+        const QString pdf = F.Data->filePath(QStringLiteral("report.pdf"));
+        QString problem;
+        QVERIFY2(WriteReportPdf(pdf, page, &problem, LocalPaper(QLocale())), qPrintable(problem));
+
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(pdftotext.waitForFinished(-1));
+        const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        QVERIFY(text.contains(QStringLiteral("USGA-Handicap")));
+        QVERIFY(text.contains(page.HandicapLabel) && page.HandicapLabel.contains(QLatin1Char(',')));
+        const QStringList faults = Faults(text.split(QLatin1Char('\n')), EnglishOnly);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
