@@ -502,7 +502,7 @@ Das sollte nicht nötig sein, alte Runden werden automatisch gelöscht</translat
     </message>
     <message>
         <source>Course Name</source>
-        <translation>Name des Platzes</translation>
+        <translation>Platzname</translation>
     </message>
     <message>
         <source>Course Rating</source>
@@ -549,11 +549,11 @@ Das sollte nicht nötig sein, alte Runden werden automatisch gelöscht</translat
     </message>
     <message>
         <source>Round Date</source>
-        <translation>Datum der Runde</translation>
+        <translation>Datum</translation>
     </message>
     <message>
         <source>Round Score</source>
-        <translation>Score der Runde</translation>
+        <translation>Score</translation>
     </message>
     <message>
         <source>&amp;OK</source>
@@ -780,7 +780,7 @@ beständig gutes Spiel.</translation>
     </message>
     <message>
         <source>Golfer Name</source>
-        <translation>Name des Golfers</translation>
+        <translation>Spieler</translation>
     </message>
     <message>
         <source>USGA Handicap</source>

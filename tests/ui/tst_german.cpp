@@ -218,6 +218,26 @@ QList<QStringList> AccessKeys(QWidget* window)
     return keys;
 }
 
+// Labels whose text runs under another control: a longer German text than the English one
+// the layout was made for.
+QStringList Overlaps(QWidget* window)
+{
+    QStringList overlaps;
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->wordWrap() || !label->parentWidget())
+            continue;
+        const QRect needed(label->pos(),
+                           QSize(label->fontMetrics().boundingRect(label->text()).width(), 1));
+        for (const QWidget* other :
+             label->parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (other != label && other->isVisible() && !qobject_cast<const QLabel*>(other) &&
+                needed.translated(0, label->height() / 2).intersects(other->geometry()))
+                overlaps << label->text() + QStringLiteral(" / ") + other->objectName();
+        }
+    }
+    return overlaps;
+}
+
 using Opener = std::function<QWidget*()>;
 using UserAction = std::function<void()>;
 
@@ -317,6 +337,9 @@ private Q_SLOTS:
         const QStringList texts = WindowTexts(window);
         const QStringList faults = Faults(texts, EnglishOnly);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+
+        const QStringList overlaps = Overlaps(window);
+        QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(QLatin1Char('\n'))));
 
         for (const QStringList& marked : AccessKeys(window)) {
             QStringList keys = marked;
