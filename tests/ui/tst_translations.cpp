@@ -1,6 +1,7 @@
 // The translation catalogue against the sources: lupdate takes every translatable text out
 // of the sources as they are now, and each must have a finished German entry that keeps the
-// text's placeholders, access key and the blanks it is joined by.
+// text's placeholders, access key and the blanks it is joined by. And the language the
+// program chooses from the environment, by its answer to --help.
 
 #include <QFile>
 #include <QHash>
@@ -130,6 +131,8 @@ private Q_SLOTS:
     void EveryTextHasAGermanEntry_data();
     void EveryTextHasAGermanEntry();
     void NoEntryWithoutItsText();
+    void LanguageFollowsTheEnvironment_data();
+    void LanguageFollowsTheEnvironment();
 };
 
 void TestTranslations::EveryTextHasAGermanEntry_data()
@@ -188,6 +191,51 @@ void TestTranslations::NoEntryWithoutItsText()
             stale << QString(it.key()).replace(QLatin1Char('\x1f'), QStringLiteral(": "));
     }
     QVERIFY2(stale.isEmpty(), qPrintable(stale.join(QLatin1Char('\n'))));
+}
+
+void TestTranslations::LanguageFollowsTheEnvironment_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("language"); // LANGUAGE, the order of preference
+    QTest::addColumn<bool>("german");
+
+    QTest::newRow("English") << "en_US.UTF-8"
+                             << "" << false;
+    QTest::newRow("German") << "de_DE.UTF-8"
+                            << "" << true;
+    QTest::newRow("Austrian German") << "de_AT.UTF-8"
+                                     << "" << true;
+    QTest::newRow("C") << "C"
+                       << "" << false;
+    QTest::newRow("English first, then German") << "de_DE.UTF-8"
+                                                << "en:de" << false;
+    QTest::newRow("German preferred to English") << "en_US.UTF-8"
+                                                 << "de" << true;
+    QTest::newRow("French, then German") << "fr_FR.UTF-8"
+                                         << "fr:de" << true;
+    QTest::newRow("French only") << "fr_FR.UTF-8"
+                                 << "" << false;
+}
+
+void TestTranslations::LanguageFollowsTheEnvironment()
+{
+    QFETCH(QString, lang);
+    QFETCH(QString, language);
+    QFETCH(bool, german);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("LC_ALL"));
+    environment.remove(QStringLiteral("LC_MESSAGES"));
+    environment.insert(QStringLiteral("LANG"), lang);
+    environment.insert(QStringLiteral("LANGUAGE"), language);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(LINKSMERE_PROGRAM), {QStringLiteral("--help")});
+    QVERIFY(program.waitForFinished(-1));
+    QCOMPARE(program.exitCode(), 0);
+    const QString help = QString::fromUtf8(program.readAllStandardOutput());
+    QCOMPARE(help.contains(QStringLiteral("Linksmere führt die Runden")), german);
+    QCOMPARE(help.contains(QStringLiteral("Linksmere keeps golfers' rounds")), !german);
 }
 
 QTEST_GUILESS_MAIN(TestTranslations)
