@@ -52,20 +52,37 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   settle
   import -window "$main" -frame "$SHOTS_OUT/main-window.png"
 
-  # The Print button, by its place in the window.
-  xdotool mousemove --window "$main" 251 410 click 1
+  # Ctrl+P: the report preview of the player shown.
+  xdotool windowactivate --sync "$main" key ctrl+p
   report="$(window "Linksmere Report")"
   settle
   import -window "$report" -frame "$SHOTS_OUT/report.png"
+  xdotool windowclose "$report"
 
   # Ctrl+T in the main window, for the player it shows.
   xdotool windowactivate --sync "$main" key ctrl+t
   trend="$(window "Handicap Trend - Alice Moreno")"
   settle
   import -window "$trend" -frame "$SHOTS_OUT/trend.png"
+  kill $app; wait $app 2>/dev/null || true
+
+  # The same program in German, its Round menu open (the menu is a window of its own, so
+  # the picture is of the screen where the main window lies).
+  LANG=de_DE.UTF-8 LANGUAGE=de "$SHOTS_APP" >/dev/null 2>&1 &
+  app=$!
+  trap "kill $app $wm 2>/dev/null || true" EXIT
+  main="$(window "Linksmere von Quillmoor Software")"
+  settle
+  import -window "$main" -frame "$SHOTS_OUT/main-window-de.png"
+  xdotool windowactivate --sync "$main" key alt+r
+  settle
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  import -window root -crop "$((WIDTH + 16))x$((HEIGHT + 40))+$((X - 8))+$((Y - 32))" \
+    "$SHOTS_OUT/menu-de.png"
+  xdotool key Escape
 '
-for f in docs/screenshots/main-window.png docs/screenshots/report.png docs/screenshots/trend.png; do
-  mogrify -strip "$f"
+shots=(main-window report trend main-window-de menu-de)
+for f in "${shots[@]}"; do
+  mogrify -strip "docs/screenshots/$f.png"
 done
-echo "screenshots: docs/screenshots/main-window.png, docs/screenshots/report.png," \
-  "docs/screenshots/trend.png"
+echo "screenshots: ${shots[*]/%/.png} in docs/screenshots/"
