@@ -54,10 +54,8 @@ std::vector<ColumnWidth> ReadColumnWidths(const ProfileFile& settings, const Gri
     return widths;
 }
 
-void WriteColumnWidths(ProfileFile& settings, const GridLayout& layout,
-                       const std::vector<int>& widths)
+std::vector<ProfileEdit> ColumnWidthEdits(const GridLayout& layout, const std::vector<int>& widths)
 {
-    // One replacement of the file for all of a grid's widths, not one for each.
     std::vector<ProfileEdit> edits;
     for (const int column : layout.WriteOrder) {
         const ColumnSetting& c = layout.Columns.at(static_cast<std::size_t>(column));
@@ -65,7 +63,7 @@ void WriteColumnWidths(ProfileFile& settings, const GridLayout& layout,
             ProfileEdit::Put(layout.Section, QString::fromLatin1(c.Key),
                              QString::number(widths.at(static_cast<std::size_t>(column)))));
     }
-    settings.Apply(edits);
+    return edits;
 }
 
 } // namespace Linksmere::Data

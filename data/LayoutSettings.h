@@ -7,6 +7,7 @@
 namespace Linksmere::Data {
 
 class ProfileFile;
+struct ProfileEdit;
 
 // The grids' columns, by their place in the grid.
 namespace RoundColumn {
@@ -63,9 +64,9 @@ struct ColumnWidth
 
 // The widths in the layout's read order; a missing or non-number value gives the default.
 std::vector<ColumnWidth> ReadColumnWidths(const ProfileFile& settings, const GridLayout& layout);
-// Writes the widths (one for each column, in column order) in the layout's write order, in
-// one replacement of the file. Throws WriteError, and then none of them is written.
-void WriteColumnWidths(ProfileFile& settings, const GridLayout& layout,
-                       const std::vector<int>& widths);
+// The edits that write the widths (one for each column, in column order) in the layout's
+// write order. The grids' edits go together in one replacement of the file (ProfileFile::
+// Apply): when it fails, none of them is written.
+std::vector<ProfileEdit> ColumnWidthEdits(const GridLayout& layout, const std::vector<int>& widths);
 
 } // namespace Linksmere::Data

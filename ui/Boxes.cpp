@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QShowEvent>
 
 #include <exception>
@@ -44,6 +45,15 @@ using TInputBox = TCentredBox<QInputDialog>;
 // active (the window system decides), and boxes come up while the user types.
 int RunBox(QDialog& box)
 {
+    // A box that comes up during a long command (its write failed) is answered with the
+    // normal cursor, and the busy one comes back after it.
+    const bool busy = QApplication::overrideCursor() != nullptr;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const auto restore = qScopeGuard([busy] {
+        if (busy)
+            QApplication::restoreOverrideCursor();
+    });
     const QPointer<QWidget> window = QApplication::activeWindow();
     const QPointer<QWidget> focus = QApplication::focusWidget();
     const int result = box.exec();

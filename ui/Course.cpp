@@ -1,9 +1,11 @@
 #include "Course.h"
 
 #include "Boxes.h"
+#include "BusyCursor.h"
 #include "FormLook.h"
 #include "Main.h"
 #include "NewCourse.h"
+#include "Shutdown.h"
 #include "StringGrid.h"
 #include "core/Numbers.h"
 #include "data/LayoutSettings.h"
@@ -226,14 +228,15 @@ void TCourseForm::FormCreate()
 
 void TCourseForm::FormDestroy()
 {
-    // The main window is destroyed after this one, so its settings file is still open.
+    // The main window is destroyed after this one and writes the widths with its own.
     if (MainForm && MainForm->SettingsIni) {
         // A dialog never shown saves what its grid would have shown: the grid decides how a
         // stored width reads back.
         EnsureControls();
-        Data::WriteColumnWidths(*MainForm->SettingsIni, Data::CourseGridLayout(),
-                                ColumnWidths(*CourseGrid));
+        MainForm->SaveWidthsWithOwn(Data::CourseGridLayout(), ColumnWidths(*CourseGrid));
     }
+    LetGo(CoursesIni);
+    LetGoOf(Courses);
 }
 
 void TCourseForm::LoadCourses()
@@ -302,8 +305,10 @@ void TCourseForm::CourseGridDblClick()
 void TCourseForm::NewButtonClick()
 {
     Boxes::Guarded([this] {
-        if (NewCourseForm && NewCourseForm->exec() == QDialog::Accepted)
+        if (NewCourseForm && NewCourseForm->exec() == QDialog::Accepted) {
+            const TBusyCursor busy;
             LoadCourses();
+        }
     });
 }
 
@@ -317,6 +322,7 @@ void TCourseForm::DeleteButtonClick()
         if (row <= 0)
             return;
         SelectedCourse = CourseAtRow(row);
+        const TBusyCursor busy;
         Data::EraseCourse(*CoursesIni, SelectedCourse);
         ResetGrid();
         LoadCourses();

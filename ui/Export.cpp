@@ -1,6 +1,7 @@
 #include "Export.h"
 
 #include "Boxes.h"
+#include "BusyCursor.h"
 #include "Course.h"
 #include "Main.h"
 #include "Progress.h"
@@ -10,7 +11,6 @@
 #include "data/RoundsCsv.h"
 #include "data/RoundsImport.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -90,8 +90,7 @@ void ImportRounds(QWidget* parent)
     static const Data::CourseList noCourses;
     // A large file takes a moment to go through; the window cannot repaint meanwhile.
     const auto planned = [&] {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        const TBusyCursor busy;
         return Data::PlanImport(bytes, *MainForm->PlayersIni, *MainForm->HistoryIni,
                                 CourseForm ? CourseForm->Courses : noCourses);
     };

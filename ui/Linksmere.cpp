@@ -3,12 +3,14 @@
 
 #include "About.h"
 #include "Boxes.h"
+#include "BusyCursor.h"
 #include "CommandLine.h"
 #include "Course.h"
 #include "Main.h"
 #include "NewCourse.h"
 #include "NewRound.h"
 #include "Notes.h"
+#include "Shutdown.h"
 #include "Translations.h"
 #include "WindowIcon.h"
 #include "data/Profile.h"
@@ -21,7 +23,6 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
-#include <QThread>
 
 #include <fontconfig/fontconfig.h>
 
@@ -117,16 +118,7 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(AppIcon());
     // A save that waits (for another copy's lock, for a file another program is still
     // writing) shows the wait; the window cannot repaint meanwhile, so the cursor goes out now.
-    Data::SetWaitIndicator([](bool waiting) {
-        if (QThread::currentThread() != QCoreApplication::instance()->thread())
-            return;
-        if (waiting) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            QGuiApplication::sync();
-        } else {
-            QApplication::restoreOverrideCursor();
-        }
-    });
+    Data::SetWaitIndicator(TBusyCursor::Show);
 
     fonts.Join();
     // The windows' first text needs Qt's list of the installed faces (its font database is
@@ -149,6 +141,7 @@ int main(int argc, char** argv)
 
     Boxes::Guarded([] { MainForm->show(); });
     const int result = QApplication::exec();
+    BeginShutdown();
 
     Destroy(ReportForm);
     Destroy(NotesForm);

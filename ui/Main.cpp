@@ -2,6 +2,7 @@
 
 #include "About.h"
 #include "Boxes.h"
+#include "BusyCursor.h"
 #include "Course.h"
 #include "Export.h"
 #include "FormLook.h"
@@ -9,6 +10,7 @@
 #include "Notes.h"
 #include "PlayerList.h"
 #include "ScoreSpinEdit.h"
+#include "Shutdown.h"
 #include "StringGrid.h"
 #include "Trend.h"
 #include "core/Numbers.h"
@@ -367,11 +369,26 @@ void TMainForm::FormShow()
 
 void TMainForm::FormDestroy()
 {
-    if (SettingsIni)
-        Data::WriteColumnWidths(*SettingsIni, Data::RoundGridLayout(), ColumnWidths(*RoundGrid));
-    PlayersIni.reset();
-    HistoryIni.reset();
-    SettingsIni.reset();
+    if (SettingsIni) {
+        // The course list's keys first, as they have always reached the file first.
+        std::vector<Data::ProfileEdit> edits = std::exchange(OtherWidths, {});
+        for (Data::ProfileEdit& edit :
+             Data::ColumnWidthEdits(Data::RoundGridLayout(), ColumnWidths(*RoundGrid)))
+            edits.push_back(std::move(edit));
+        SettingsIni->Apply(edits);
+    }
+    LetGo(PlayersIni);
+    LetGo(HistoryIni);
+    LetGo(SettingsIni);
+}
+
+void TMainForm::SaveWidthsWithOwn(const Data::GridLayout& layout, const std::vector<int>& widths)
+{
+    // A window made and destroyed again hands over its latest widths only.
+    std::erase_if(OtherWidths,
+                  [&](const Data::ProfileEdit& edit) { return edit.Section == layout.Section; });
+    for (Data::ProfileEdit& edit : Data::ColumnWidthEdits(layout, widths))
+        OtherWidths.push_back(std::move(edit));
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
@@ -634,6 +651,7 @@ void TMainForm::NewPlayerButtonClick()
         const QString name = Boxes::InputBox(tr("Enter New Player"), tr("Player Name"), QString());
         if (name.isEmpty())
             return;
+        const TBusyCursor busy;
         // A name the file takes for a listed player's section would add nothing to the file,
         // only a second entry for that one section: that player is selected instead.
         for (int row = 0; row < PlayerListBox->count(); ++row) {
@@ -646,11 +664,7 @@ void TMainForm::NewPlayerButtonClick()
         }
         Data::AddPlayer(*PlayersIni, name);
 
-        // The list stays in collation order: the new name goes after its equals.
-        int place = 0;
-        while (place < PlayerListBox->count() &&
-               Data::CompareNames(PlayerListBox->Name(place), name) <= 0)
-            ++place;
+        const int place = PlayerListBox->PlaceFor(name);
         const QSignalBlocker blocker(PlayerListBox);
         PlayerListBox->InsertName(place, name);
         PlayerListBox->setCurrentRow(place);
@@ -665,6 +679,7 @@ void TMainForm::DeletePlayerButtonClick()
     Boxes::Guarded([&] {
         if (!Boxes::Confirm(tr("Deleting is permanent, continue?")))
             return;
+        const TBusyCursor busy;
         Data::ErasePlayer(*PlayersIni, *HistoryIni, CurrentPlayer);
         {
             const QSignalBlocker blocker(PlayerListBox);
@@ -687,6 +702,7 @@ void TMainForm::NewRoundButtonClick()
             return;
 
         const QString name = CurrentPlayer;
+        const TBusyCursor busy;
         // The slot is chosen from the file as it is when written, not as it was shown, so
         // that a round another copy of the program has stored meanwhile is not overwritten.
         // The round the new one replaces goes to the history first.
@@ -707,6 +723,7 @@ void TMainForm::DeleteRoundButtonClick()
         if (row < 0 || row >= GridRows || !Rounds.Row(row).HasRound())
             return;
         const QString name = CurrentPlayer;
+        const TBusyCursor busy;
         const Core::RoundRow& shown = Rounds.Row(row);
         // Only the round the user sees is deleted: when the slot has been rewritten since the
         // table was built (by another copy of the program), the table is just brought up to date.

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QFrame;
@@ -26,7 +27,9 @@ class TAboutForm;
 class TPlayerListView;
 namespace Data {
 class ProfileFile;
-}
+struct GridLayout;
+struct ProfileEdit;
+} // namespace Data
 
 // The roster read and the data folder, by the names the windows have always used.
 using Data::DataDirectory;
@@ -66,6 +69,9 @@ public:
     ReportContent CurrentReport() const;
     // False while no player is shown, which an empty label alone cannot tell.
     bool IsPlayerShown() const { return PlayerShown; }
+    // Another window's column widths, handed over as it is destroyed: this window, destroyed
+    // last, writes them with its own in one replacement of the settings file.
+    void SaveWidthsWithOwn(const Data::GridLayout& layout, const std::vector<int>& widths);
 
     QString PlayersPath;
     QString CoursesPath;
@@ -158,6 +164,8 @@ private:
 
     // Players.ini read and its names sorted while the controls are made.
     RosterRead RosterAhead;
+    // The widths other windows handed over, in the order they came.
+    std::vector<Data::ProfileEdit> OtherWidths;
 
     // CurrentPlayer alone cannot tell "nobody shown" from a player whose name is empty.
     bool PlayerShown = false;

@@ -1,6 +1,7 @@
 #include "NewCourse.h"
 
 #include "Boxes.h"
+#include "BusyCursor.h"
 #include "Course.h"
 #include "FormLook.h"
 #include "core/Numbers.h"
@@ -173,6 +174,7 @@ void TNewCourseForm::OKButtonClick()
     setResult(QDialog::Accepted);
     Boxes::Guarded([&] {
         const ParEntry par = TypedPar();
+        const TBusyCursor busy;
         if (par.Valid && NumbersConvert() && CourseForm && CourseForm->CoursesIni)
             Data::WriteCourse(*CourseForm->CoursesIni, NameEdit->text(), SlopeValue, RatingTenths,
                               par.Par);

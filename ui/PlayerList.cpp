@@ -1,5 +1,7 @@
 #include "PlayerList.h"
 
+#include "Shutdown.h"
+#include "data/NameOrder.h"
 #include "report/ShownText.h"
 
 #include <QAbstractListModel>
@@ -14,6 +16,7 @@ class TNameListModel : public QAbstractListModel
 {
 public:
     using QAbstractListModel::QAbstractListModel;
+    ~TNameListModel() override { LetGoOf(Names); }
 
     int rowCount(const QModelIndex& parent = {}) const override
     {
@@ -92,6 +95,21 @@ int TPlayerListView::currentRow() const
 void TPlayerListView::setCurrentRow(int row)
 {
     setCurrentIndex(Names->index(row));
+}
+
+int TPlayerListView::PlaceFor(const QString& name) const
+{
+    // The list is sorted by the same collation: a comparison costs a long roster's walk dear.
+    int low = 0;
+    int high = count();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (Data::CompareNames(Names->Name(middle), name) <= 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
 }
 
 void TPlayerListView::SetNames(const QStringList& names)

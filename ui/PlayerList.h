@@ -23,6 +23,8 @@ public:
     int currentRow() const;
     void setCurrentRow(int row);
 
+    // The row a new name goes to in the list's collation order: after its equals.
+    int PlaceFor(const QString& name) const;
     void SetNames(const QStringList& names);
     void InsertName(int row, const QString& name);
     void clear() { SetNames({}); }

@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <functional>
@@ -68,11 +69,13 @@ private Q_SLOTS:
     void cleanup();
 
     void DefaultsWithoutSettingsFile();
+    void ExitWritesAtMostOnce_data();
+    void ExitWritesAtMostOnce();
     void StoredWidths_data();
     void StoredWidths();
     void ResizedWidthIsSaved();
     void FailedSaveSkipsTheRest();
-    void UnwritableFileGivesOneBoxPerWindow();
+    void UnwritableFileGivesOneBoxAtExit();
     void ColumnChooser_data();
     void ColumnChooser();
     void FixedFormSetUp_data();
@@ -86,6 +89,7 @@ private Q_SLOTS:
 
 private:
     static void Open();
+    static void Exit();
     Testing::WindowFixture F;
 };
 
@@ -102,28 +106,75 @@ void TestLayout::Open()
     CourseForm->EnsureControls();
 }
 
+// The windows destroyed as at exit: the course list dialog first, then the main window.
+void TestLayout::Exit()
+{
+    delete CourseForm;
+    CourseForm = nullptr;
+    delete MainForm;
+    MainForm = nullptr;
+}
+
 void TestLayout::DefaultsWithoutSettingsFile()
 {
     QVERIFY(!QFile::exists(F.SettingsPath()));
     Open();
     QCOMPARE(CourseWidths(), QList<int>({242, 64, 64, 40}));
 
-    // At exit the course list dialog goes first, then the main window.
-    delete CourseForm;
-    CourseForm = nullptr;
+    // The course list hands its widths to the main window, which writes both grids' at once;
+    // the course list's section comes first in the file, as when each window wrote its own.
+    Exit();
+    QCOMPARE(QString::fromUtf8(ReadAll(F.SettingsPath()))
+                 .split(QLatin1Char('\n'))
+                 .filter(QRegularExpression(QStringLiteral("^\\["))),
+             QStringList({QStringLiteral("[CourseColumn]"), QStringLiteral("[RoundColumn]")}));
     QCOMPARE(SectionLines(QStringLiteral("CourseColumn")),
              QStringList({QStringLiteral("Name=242"), QStringLiteral("Slope=64"),
                           QStringLiteral("Rating=64"), QStringLiteral("Par=40")}));
-    delete MainForm;
-    MainForm = nullptr;
-
-    QCOMPARE(SectionLines(QStringLiteral("CourseColumn")).size(), 4);
     QStringList roundKeys;
     for (const QString& line : SectionLines(QStringLiteral("RoundColumn")))
         roundKeys << line.section(QLatin1Char('='), 0, 0);
     QCOMPARE(roundKeys, QStringList({QStringLiteral("Date"), QStringLiteral("Score"),
                                      QStringLiteral("Slope"), QStringLiteral("Rating"),
                                      QStringLiteral("Course"), QStringLiteral("HandDif")}));
+    QCOMPARE(F.Boxes->Boxes.size(), 0);
+}
+
+void TestLayout::ExitWritesAtMostOnce_data()
+{
+    QTest::addColumn<QByteArray>("settings"); // empty: no file
+    QTest::addColumn<int>("saves");
+
+    const QByteArray asSaved = "[CourseColumn]\nName=242\nSlope=64\nRating=64\nPar=40\n"
+                               "[RoundColumn]\nDate=70\nScore=34\nSlope=34\nRating=38\n"
+                               "Course=125\nHandDif=0\n";
+    QTest::newRow("no settings file") << QByteArray() << 1;
+    QTest::newRow("every width as stored") << asSaved << 0;
+    QTest::newRow("a course width to change")
+        << QByteArray(asSaved).replace("Name=242", "Name=200x") << 1;
+    QTest::newRow("a round width to change")
+        << QByteArray(asSaved).replace("Date=70", "Date=x") << 1;
+    QTest::newRow("both grids' widths to change")
+        << QByteArray(asSaved).replace("Name=242", "Name=x").replace("Date=70", "Date=x") << 1;
+}
+
+void TestLayout::ExitWritesAtMostOnce()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(int, saves);
+
+    if (!settings.isEmpty())
+        QVERIFY(WriteAll(F.SettingsPath(), settings));
+    Open();
+    int created = 0;
+    Data::SetSaveFaultHook([&created](Data::SaveStep step) {
+        created += step == Data::SaveStep::CreateTemp ? 1 : 0;
+        return false;
+    });
+    Exit();
+    QCOMPARE(created, saves);
+    QCOMPARE(SectionLines(QStringLiteral("CourseColumn")).size(), 4);
+    QCOMPARE(SectionLines(QStringLiteral("RoundColumn")).size(), 6);
     QCOMPARE(F.Boxes->Boxes.size(), 0);
 }
 
@@ -166,19 +217,16 @@ void TestLayout::StoredWidths()
     QVERIFY(WriteAll(F.SettingsPath(), "[CourseColumn]\n" + section));
     MainForm = new TMainForm;
     CourseForm = new TCourseForm;
-    delete CourseForm;
-    CourseForm = nullptr;
+    Exit();
     QCOMPARE(SectionLines(QStringLiteral("CourseColumn")), saved);
 
     QVERIFY(WriteAll(F.SettingsPath(), "[CourseColumn]\n" + section));
-    CourseForm = new TCourseForm;
-    CourseForm->EnsureControls();
+    Open();
     QCOMPARE(CourseWidths(), widths);
     for (int column = 0; column < Data::CourseColumn::Count; ++column)
         QCOMPARE(CourseForm->CourseGrid->isColumnHidden(column), widths[column] == 0);
 
-    delete CourseForm;
-    CourseForm = nullptr;
+    Exit();
     QCOMPARE(SectionLines(QStringLiteral("CourseColumn")), saved);
 }
 
@@ -187,8 +235,7 @@ void TestLayout::ResizedWidthIsSaved()
     Open();
     // What dragging a column border does.
     CourseForm->CourseGrid->horizontalHeader()->resizeSection(1, 90);
-    delete CourseForm;
-    CourseForm = nullptr;
+    Exit();
 
     QCOMPARE(SectionLines(QStringLiteral("CourseColumn")),
              QStringList({QStringLiteral("Name=242"), QStringLiteral("Slope=64"),
@@ -197,40 +244,34 @@ void TestLayout::ResizedWidthIsSaved()
 
 void TestLayout::FailedSaveSkipsTheRest()
 {
+    QVERIFY(WriteAll(F.SettingsPath(), "[RoundColumn]\nDate=80\n"));
     Open();
-    // A grid's widths go in one replacement of the file: when it fails, none is written.
+    // Both grids' widths go in the exit's one replacement of the file: when it fails, none is
+    // written, and the user is told once (each window wrote its own, and told of its own
+    // failure, before the exit wrote the file once).
     int saves = 0;
     Data::SetSaveFaultHook([&saves](Data::SaveStep step) {
         return step == Data::SaveStep::CreateTemp && ++saves == 1;
     });
 
-    delete CourseForm;
-    CourseForm = nullptr;
+    Exit();
 
     QCOMPARE(saves, 1);
     QCOMPARE(F.Boxes->Boxes.size(), 1);
     QCOMPARE(F.Boxes->Boxes[0].What, Boxes::Kind::TopLevelError);
     QCOMPARE(F.Boxes->Boxes[0].Text, QStringLiteral("Unable to write to Linksmere.ini."));
-    QCOMPARE(SectionLines(QStringLiteral("CourseColumn")), QStringList{});
-
-    // The main window's widths are saved after it, in one more replacement.
-    Data::SetSaveFaultHook(nullptr);
-    delete MainForm;
-    MainForm = nullptr;
-    QCOMPARE(SectionLines(QStringLiteral("RoundColumn")).size(), 6);
+    QCOMPARE(ReadAll(F.SettingsPath()), QByteArray("[RoundColumn]\nDate=80\n"));
 }
 
-void TestLayout::UnwritableFileGivesOneBoxPerWindow()
+void TestLayout::UnwritableFileGivesOneBoxAtExit()
 {
     Open();
     Data::SetSaveFaultHook([](Data::SaveStep) { return true; });
 
-    delete CourseForm;
-    CourseForm = nullptr;
-    delete MainForm;
-    MainForm = nullptr;
+    Exit();
 
-    QCOMPARE(F.Boxes->Boxes.size(), 2);
+    // One write at exit, so one box (there were two, one for each window's own write).
+    QCOMPARE(F.Boxes->Boxes.size(), 1);
     for (const Boxes::Shown& box : F.Boxes->Boxes) {
         QCOMPARE(box.What, Boxes::Kind::TopLevelError);
         QCOMPARE(box.Text, QStringLiteral("Unable to write to Linksmere.ini."));
@@ -314,10 +355,7 @@ void TestLayout::ColumnChooser()
 
     // Kept in the settings file like any width, and so at the next start.
     const int width = ColumnWidth(grid, column);
-    delete CourseForm;
-    CourseForm = nullptr;
-    delete MainForm;
-    MainForm = nullptr;
+    Exit();
     const QStringList lines = SectionLines(QStringLiteral("RoundColumn"));
     if (saved == QLatin1String("wide")) {
         QVERIFY(width > 125);

@@ -265,7 +265,8 @@ private Q_SLOTS:
         QVERIFY(F.Boxes->Boxes.isEmpty());
     }
 
-    // Both windows that save widths report the failure, and the exit goes on.
+    // The exit's one write of both grids' widths reports the failure once (when each window
+    // wrote its own, each reported it), and the exit goes on.
     void UnwritableSettingsAtExit()
     {
         const QByteArray content = "[RoundColumn]\nDate=80\n";
@@ -274,7 +275,7 @@ private Q_SLOTS:
                                       QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         F.Open();
         F.Close();
-        QCOMPARE(F.Boxes->Count(Boxes::Kind::TopLevelError), 2);
+        QCOMPARE(F.Boxes->Count(Boxes::Kind::TopLevelError), 1);
         for (const Boxes::Shown& box : F.Boxes->Boxes) {
             QCOMPARE(box.Caption, QStringLiteral("Linksmere"));
             QCOMPARE(box.Text,
