@@ -495,6 +495,47 @@ private Q_SLOTS:
         QTest::newRow("Delete Round") << Command([] { return Click(MainForm->DeleteRoundButton); });
     }
 
+    // A write of a large file takes a moment the window cannot repaint in: the busy cursor is
+    // up before the file is written, and gone after.
+    void WriteShowsBusyCursor_data()
+    {
+        FailedWriteIsReported_data();
+        QTest::newRow("Delete Course") << Command([] {
+            CourseForm->show();
+            CourseForm->DeleteButtonClick();
+            CourseForm->hide();
+            return true;
+        });
+    }
+
+    void WriteShowsBusyCursor()
+    {
+        QFETCH(Command, press);
+        OpenPlayers();
+        const QByteArray players = ReadAll(F.PlayersPath());
+        const QByteArray courses = ReadAll(F.CoursesPath());
+        int writes = 0;
+        int busyWrites = 0;
+        Data::SetSaveFaultHook([&](Data::SaveStep step) {
+            if (step == Data::SaveStep::WriteTemp) {
+                ++writes;
+                const QCursor* cursor = QApplication::overrideCursor();
+                busyWrites += cursor && cursor->shape() == Qt::WaitCursor ? 1 : 0;
+            }
+            return false;
+        });
+        F.Boxes->InputAnswers = {QStringLiteral("Zed")};
+        F.Boxes->ConfirmAnswers = {true};
+        const bool ran = press();
+        Data::SetSaveFaultHook(nullptr);
+
+        QVERIFY(ran);
+        QVERIFY(ReadAll(F.PlayersPath()) != players || ReadAll(F.CoursesPath()) != courses);
+        QVERIFY(writes > 0);
+        QCOMPARE(busyWrites, writes);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
     void FailedWriteIsReported()
     {
         QFETCH(Command, press);

@@ -1,11 +1,13 @@
 // The player list's rows: names set and inserted keep the model's rules (checked by Qt's model
 // tester at every change), the rows read back in order, and a screen reader reads every name.
 
+#include "data/NameOrder.h"
 #include "ui/PlayerList.h"
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QLocale>
 #include <QTest>
 
 using namespace Linksmere;
@@ -29,6 +31,50 @@ class TestPlayerList : public QObject
     }
 
 private Q_SLOTS:
+    // The names' order is the locale's.
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void PlaceForNewName_data()
+    {
+        QTest::addColumn<QStringList>("names"); // in the list's order
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("place");
+
+        QTest::newRow("between") << QStringList{"Ann", "Cy"} << "bea" << 1;
+        QTest::newRow("first") << QStringList{"Bob", "Cy"} << "al" << 0;
+        QTest::newRow("last") << QStringList{"Bob", "Cy"} << "Dee" << 2;
+        QTest::newRow("none") << QStringList{} << "Ann" << 0;
+        // Names equal but for letter case: the new one goes after all of them.
+        QTest::newRow("after its equals in case")
+            << QStringList{"alice", "Alice", "ALICE", "bob"} << "aLiCe" << 3;
+        QTest::newRow("after its only equal") << QStringList{"Alice", "bob"} << "ALICE" << 1;
+        // An accent is a difference where case is not: the plain name goes before the accented.
+        QTest::newRow("plain before accented")
+            << QStringList{"Emile", "Émile", "Erik"} << "emile" << 1;
+        QTest::newRow("accented after its equal")
+            << QStringList{"Emile", "Émile", "Erik"} << "ÉMILE" << 2;
+        QStringList many;
+        for (int i = 0; i < 1000; ++i)
+            many << QStringLiteral("Player %1").arg(i, 4, 10, QLatin1Char('0'));
+        many.insert(501, QStringLiteral("PLAYER 0500"));
+        QTest::newRow("in a thousand names, after its two equals") << many << "player 0500" << 502;
+    }
+
+    void PlaceForNewName()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, name);
+        QFETCH(int, place);
+
+        // The rows are in the order the program sorts them.
+        QStringList sorted = names;
+        Data::SortNames(sorted);
+        QCOMPARE(sorted, names);
+        TPlayerListView list;
+        list.SetNames(names);
+        QCOMPARE(list.PlaceFor(name), place);
+    }
+
     void Changes_data()
     {
         QTest::addColumn<QStringList>("names");
