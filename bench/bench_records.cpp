@@ -4,6 +4,7 @@
 #include "core/Handicap.h"
 #include "core/RoundTable.h"
 #include "data/CourseStore.h"
+#include "data/ExportFile.h"
 #include "data/HistoryFile.h"
 #include "data/NameOrder.h"
 #include "data/PlayerFile.h"
@@ -18,9 +19,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -585,6 +589,31 @@ void BM_WriteMemory(benchmark::State& state)
 }
 BENCHMARK(BM_WriteMemory)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Memory of an export as the window runs it (a twin of the roster read as at start-up, the
+// table, the file written), above the start-up's memory, in sizes of the roster's file.
+void BM_ExportMemory(benchmark::State& state)
+{
+    Roster& roster = RosterOf(static_cast<int>(state.range(0)));
+    const QString path = roster.Dir.filePath(QStringLiteral("Rounds.csv"));
+    const double fileSize = static_cast<double>(QFileInfo(roster.Players).size());
+    double above = 0;
+    for (auto _ : state) {
+        OpenFiles open(roster);
+        open.Players.ListSections();
+        const qint64 started = StatusBytes("VmRSS:");
+        ResetPeak();
+        {
+            const std::unique_ptr<Data::ProfileFile> players = open.Players.Twin();
+            const QByteArray bytes = Data::RoundsCsv(*players, open.Courses);
+            benchmark::DoNotOptimize(Data::SaveExport(path, bytes));
+        }
+        above = std::max(above, static_cast<double>(StatusBytes("VmHWM:") - started) / fileSize);
+    }
+    QFile::remove(path);
+    state.counters["peak_files"] = above;
+}
+BENCHMARK(BM_ExportMemory)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // The course list loaded from a file of many courses.
 void BM_CourseList(benchmark::State& state)
 {
@@ -672,6 +701,132 @@ void BM_ExportRounds(benchmark::State& state)
 }
 BENCHMARK(BM_ExportRounds)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// Export Rounds as CSV as the window runs it, to the file: the table made from an object
+// that holds the version the window read (its twin), then written through the crash-safe
+// replace.
+void BM_ExportToFile(benchmark::State& state)
+{
+    Roster& roster = RosterOf(static_cast<int>(state.range(0)));
+    OpenFiles open(roster);
+    open.Players.ListSections();
+    const QString path = roster.Dir.filePath(QStringLiteral("Rounds.csv"));
+    qint64 size = 0;
+    for (auto _ : state) {
+        const std::unique_ptr<Data::ProfileFile> players = open.Players.Twin();
+        const QByteArray bytes = Data::RoundsCsv(*players, open.Courses);
+        benchmark::DoNotOptimize(Data::SaveExport(path, bytes));
+        size = bytes.size();
+    }
+    QFile::remove(path);
+    state.counters["bytes"] = static_cast<double>(size);
+}
+BENCHMARK(BM_ExportToFile)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The floor for an export: the file read once and gone through once, line by line, each
+// player's rounds ordered by date with their course's figures and differential, appended to
+// one buffer set aside once, then written to a temporary file, flushed and renamed.
+void BM_PlainExport(benchmark::State& state)
+{
+    Roster& roster = RosterOf(static_cast<int>(state.range(0)));
+    OpenFiles open(roster);
+    QHash<QByteArray, std::pair<int, int>> figures; // rating tenths, slope
+    for (const Data::CourseEntry& c : open.Courses.All())
+        figures.insert(c.Name.toUtf8(), {c.RatingTenths(), c.Slope()});
+    const QByteArray path = QFile::encodeName(roster.Players);
+    const QByteArray target = QFile::encodeName(roster.Dir.filePath(QStringLiteral("Plain.csv")));
+    const QByteArray temp = target + ".tmp";
+    struct Round
+    {
+        QByteArrayView Date, Score, Course;
+    };
+    for (auto _ : state) {
+        const int in = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        struct stat st = {};
+        ::fstat(in, &st);
+        QByteArray text(static_cast<qsizetype>(st.st_size), Qt::Uninitialized);
+        benchmark::DoNotOptimize(::read(in, text.data(), static_cast<size_t>(text.size())));
+        ::close(in);
+
+        QByteArray out;
+        out.reserve(text.size() * 5 / 4);
+        out += "Player,Date,Course,Score,Rating,Slope,Differential\r\n";
+        QByteArrayView player;
+        std::array<Round, Core::SlotCount> rounds{};
+        const auto flush = [&] {
+            std::array<const Round*, Core::SlotCount> order{};
+            int n = 0;
+            for (const Round& r : rounds)
+                if (!r.Date.isEmpty())
+                    order[static_cast<std::size_t>(n++)] = &r;
+            std::sort(order.begin(), order.begin() + n,
+                      [](const Round* a, const Round* b) { return a->Date < b->Date; });
+            char line[64];
+            for (int i = 0; i < n; ++i) {
+                const Round& r = *order[static_cast<std::size_t>(i)];
+                const auto f = figures.constFind(r.Course.toByteArray());
+                out += player;
+                out += ',';
+                out += r.Date;
+                out += ',';
+                out += r.Course;
+                out += ',';
+                out += r.Score;
+                if (f == figures.constEnd()) {
+                    out += ",,,\r\n";
+                    continue;
+                }
+                const int score = QByteArray(r.Score.data(), r.Score.size()).toInt();
+                const long diff = std::lround((score * 10 - f->first) * 113.0 / f->second);
+                out.append(line, std::snprintf(line, sizeof line, ",%d.%d,%d,%ld.%ld\r\n",
+                                               f->first / 10, f->first % 10, f->second, diff / 10,
+                                               std::labs(diff % 10)));
+            }
+            rounds = {};
+        };
+        qsizetype pos = 0;
+        while (pos < text.size()) {
+            qsizetype end = text.indexOf('\n', pos);
+            if (end < 0)
+                end = text.size();
+            const QByteArrayView line(text.constData() + pos, end - pos);
+            pos = end + 1;
+            if (line.startsWith('[')) {
+                flush();
+                player = line.sliced(1, line.size() - 2);
+                continue;
+            }
+            const qsizetype eq = line.indexOf('=');
+            if (eq < 6 || !line.startsWith("Round"))
+                continue;
+            const QByteArrayView key = line.first(eq);
+            qsizetype digits = 5;
+            while (digits < key.size() && key[digits] >= '0' && key[digits] <= '9')
+                ++digits;
+            const int slot = QByteArray(key.data() + 5, digits - 5).toInt();
+            if (slot < 1 || slot > Core::SlotCount)
+                continue;
+            Round& r = rounds[static_cast<std::size_t>(slot - 1)];
+            const QByteArrayView what = key.sliced(digits);
+            const QByteArrayView value = line.sliced(eq + 1);
+            if (what == "Date")
+                r.Date = value;
+            else if (what == "Score")
+                r.Score = value;
+            else if (what == "Course")
+                r.Course = value;
+        }
+        flush();
+
+        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        benchmark::DoNotOptimize(::write(fd, out.constData(), static_cast<size_t>(out.size())));
+        ::fsync(fd);
+        ::close(fd);
+        ::rename(temp.constData(), target.constData());
+    }
+    QFile::remove(QFile::decodeName(target));
+}
+BENCHMARK(BM_PlainExport)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 // Collects each benchmark's time so the targets can be checked as ratios of one run.
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -745,6 +900,19 @@ int main(int argc, char** argv)
         memory != reporter.Peaks.end())
         check("peak over start-up after writes, 100k, in file sizes (< 2)", memory->second,
               memory->second < 2);
+    for (const int players : {10000, 100000}) {
+        const std::string n = std::to_string(players);
+        const double exported = t(("BM_ExportToFile/" + n).c_str());
+        const double plain = t(("BM_PlainExport/" + n).c_str());
+        if (exported > 0 && plain > 0)
+            check("Export Rounds as CSV, " + std::to_string(players / 1000) +
+                      "k / a plain one-pass export (<= 1.5)",
+                  exported / plain, exported / plain <= 1.5);
+    }
+    if (const auto memory = reporter.Peaks.find("BM_ExportMemory/100000/iterations:1");
+        memory != reporter.Peaks.end())
+        check("export's peak over start-up, 100k, in file sizes (< 1)", memory->second,
+              memory->second < 1);
     if (fast <= 0 || small <= 0 || naive <= 0 || write <= 0 || floor <= 0 || afterWrite <= 0 ||
         afterOtherWrite <= 0 || cycle <= 0 || startup <= 0 || scan <= 0 || freshScan <= 0 ||
         withoutHistory <= 0 || withHistory <= 0)

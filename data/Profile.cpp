@@ -851,10 +851,15 @@ QStringList ProfileFile::ReadSection(const QString& section, const KeyList& keys
 {
     const Cache& parsed = Current();
     const int found = parsed.Find(Cache::WantedFor(section));
+    // What an earlier read parsed stays for the reads after the pass.
+    const bool letGo =
+        Passes > 0 && found >= 0 && !parsed.Sections[static_cast<std::size_t>(found)].Entries;
     QStringList texts;
     texts.reserve(static_cast<qsizetype>(keys.Keys->Keys.size()));
     for (const Cache::FoldedKey& key : keys.Keys->Keys)
         texts.append(parsed.TextOf(found, key, defaultText));
+    if (letGo)
+        parsed.Sections[static_cast<std::size_t>(found)].Entries.reset();
     return texts;
 }
 

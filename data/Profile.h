@@ -177,6 +177,21 @@ public:
         const ProfileFile& File;
     };
 
+    // One pass over many sections, each read once (an export of the whole roster): while it
+    // lives, what a record read parses of a section is let go of after the read instead of
+    // being kept for the next, so that the pass holds no more than one section's at a time.
+    class OnePass
+    {
+    public:
+        explicit OnePass(const ProfileFile& file) : File(file) { ++File.Passes; }
+        ~OnePass() { --File.Passes; }
+        OnePass(const OnePass&) = delete;
+        OnePass& operator=(const OnePass&) = delete;
+
+    private:
+        const ProfileFile& File;
+    };
+
 private:
     friend class ProfileEditor;
     struct Cache;
@@ -194,6 +209,7 @@ private:
     mutable std::unique_ptr<Cache> State;
     // While a snapshot lives (a transaction deciding is one), reads do not look at the file.
     mutable int Pins = 0;
+    mutable int Passes = 0;
 };
 
 } // namespace Linksmere::Data

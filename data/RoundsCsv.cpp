@@ -136,6 +136,7 @@ QByteArray RoundsCsv(const ProfileFile& players, const CourseList& courses,
 {
     // One version of each file for the whole table.
     const ProfileFile::Snapshot snapshot(players);
+    const ProfileFile::OnePass pass(players);
     const std::optional<ProfileFile::Snapshot> pastVersion =
         history ? std::make_optional<ProfileFile::Snapshot>(*history) : std::nullopt;
     QStringList names = ReadPlayerNames(players);
