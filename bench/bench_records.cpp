@@ -837,13 +837,23 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs)
-            Times[r.benchmark_name()] = r.GetAdjustedRealTime() *
-                                        benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
-                                        benchmark::GetTimeUnitMultiplier(r.time_unit);
+            Times[Name(r)] = r.GetAdjustedRealTime() *
+                             benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
+                             benchmark::GetTimeUnitMultiplier(r.time_unit);
         for (const Run& r : runs)
             if (const auto c = r.counters.find("peak_files"); c != r.counters.end())
-                Peaks[r.benchmark_name()] = c->second;
+                Peaks[Name(r)] = c->second;
         ConsoleReporter::ReportRuns(runs);
+    }
+
+private:
+    // Without the minimum time a case asks for, which the checks do not name.
+    static std::string Name(const Run& r)
+    {
+        std::string name = r.benchmark_name();
+        if (const auto at = name.find("/min_time:"); at != std::string::npos)
+            name.erase(at);
+        return name;
     }
 };
 
