@@ -1,5 +1,61 @@
 #pragma once
 
+// The profile service: INI files that have no load or save step. Every read sees the file's
+// current content and every write is in the file, crash-safely, when the call returns.
+//
+// Terms, used as defined here throughout the service and its parts:
+//
+// - A *version* is the file's content at one moment. Its *stamp* (Detail::FileStamp) is the
+//   file's device, inode, size and modification and change times, in nanoseconds.
+// - *The stamp tells* a version when no later version can have the same stamp: the file
+//   system's timestamp precision had passed since the version's last change when it was read,
+//   or the version is this program's own write, untouched since its rename. An equal stamp that
+//   does not tell is confirmed by comparing the content.
+// - A *checked read* is how a read finds its version: a look at the file, and while the stamp
+//   tells the version held, nothing more; otherwise the file is read whole with read() into
+//   memory (never mapped), its identity, size and times compared before and after, and parsed
+//   unless its bytes are those held. A file that exists but cannot be read whole gives defaults
+//   and ReadProblem() says so.
+// - A *snapshot* pins one checked read for the reads of one operation (a player's rounds, the
+//   course list): while it lives, reads answer from that version without a look at the file.
+// - A version is *settled* when it may be the base of a write: this program's own last write,
+//   a file another copy of Linksmere put in place under the folder lock, or one whose last
+//   change is a second old (or that stayed the same for a second while it was watched).
+// - A *transaction* is one read-decide-write under the folder lock: a checked read of a settled
+//   version, the decision taken on it, and one replacement of the file; a file changed before
+//   the replacement is read and decided again.
+// - A *replacement* writes the new content to a temporary file beside the file, flushes it,
+//   renames it over the file only while the file is still the version read, then flushes the
+//   folder. The file's permission bits are kept; a symbolic link is followed and the link kept.
+//
+// The read path: GetText, ReadSection, ReadEntries, ReadSections and ListSections each make a
+// checked read (none while a snapshot lives) and answer from the parsed version held, by a
+// lookup of the first section and the first key of a name.
+//
+// The write path: Apply and Transact are transactions. The folder lock is waited for at most two
+// seconds, leftover temporary files of this file are swept, the checked read must succeed and
+// the version settle within five seconds; the edits are refused when a name or value holds a
+// line break, applied to pieces of the version read, and written in one replacement. Only then
+// does the object hold the new version. Any failure throws WriteError and leaves the file, and
+// the version held, as they were.
+//
+// The parts, and the guarantee each keeps:
+//
+// - Profile.cpp, the service below: the checked read, snapshots and twins, and the reads. No
+//   read answers from a version the file no longer holds, and none passes off a failed or short
+//   read as the file.
+// - ProfileText: blanks, folding, hashing and line breaks. Names match without regard to case,
+//   blanks around names and values are ignored, and LF, CRLF and CR all end a line.
+// - ProfileCache: the parsed version held, its sections and entries by offset into the working
+//   text, kept true through every change.
+// - ProfileEditor: the edits made into the new version. Lines no edit touches go back byte for
+//   byte; a new key follows its section's last key and a new section goes at the end, in the
+//   file's line breaks and encoding.
+// - ProfileTransaction.cpp: the transaction. No write without the folder lock, on a version
+//   other than a settled one read whole, or over a change another writer made meanwhile.
+// - Beneath them: FileRead (the whole read and its checks), SafeSave (the folder lock, links, the
+//   replacement), TextCodec (encodings), OwnFiles (the files no export may overwrite).
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -16,6 +72,7 @@ namespace Linksmere::Data {
 
 namespace Detail {
 class DirectoryLock;
+struct ProfileCache;
 class WaitClock;
 } // namespace Detail
 
@@ -57,10 +114,9 @@ struct ProfileEdit
 // busy. The program sets it once; nullptr removes it.
 void SetWaitIndicator(std::function<void(bool waiting)> indicator);
 
-// A profile (INI) file bound to one file name. There is no load or save step: every read
-// sees the file's current content and every write is in the file when the call returns.
-// Section and key names match without regard to case; blanks around names and values are
-// ignored; lines the program does not understand are kept as they are.
+// A profile (INI) file bound to one file name. Section and key names match without regard to
+// case; blanks around names and values are ignored; lines the program does not understand are
+// kept as they are.
 class ProfileFile
 {
 public:
@@ -87,9 +143,9 @@ public:
     // ("Unable to read <file>: <reason>") after such a read, and is empty otherwise.
     QString ReadProblem() const;
 
-    // While the version held was read too soon after the file's last change for its stamp to
-    // tell it from a later one, the moment from which it can; until then the next read reads
-    // the file again (or compares it). Empty once the stamp tells, or when nothing is held.
+    // While the stamp of the version held does not tell it, the moment from which it will;
+    // until then the next checked read reads the file again (or compares it). Empty once the
+    // stamp tells, or when nothing is held.
     std::optional<std::chrono::system_clock::time_point> StampTellsFrom() const;
     // The same moment for the file as it is now, before any read of it; empty when there is
     // no regular file to look at.
@@ -108,8 +164,8 @@ public:
     // letter case ignored.
     static bool SameName(const QString& a, const QString& b);
 
-    // The texts that GetText gives for each of the keys of one section, from one look at the
-    // file and one lookup of the section (a record's keys; a name may be very long).
+    // The texts that GetText gives for each of the keys of one section, from one checked read
+    // and one lookup of the section (a record's keys; a name may be very long).
     QStringList ReadSection(const QString& section, const QStringList& keys,
                             const QString& defaultText) const;
 
@@ -136,8 +192,8 @@ public:
     std::vector<std::pair<QString, QString>> ReadEntries(const QString& section) const;
 
     // Every section in file order, duplicates included, with the texts that GetText gives
-    // for its name and each of the keys (defaultText where the key is absent): one look at
-    // the file and one folding of each key for a whole list of records.
+    // for its name and each of the keys (defaultText where the key is absent): one checked
+    // read and one folding of each key for a whole list of records.
     struct SectionTexts
     {
         QString Name;
@@ -151,19 +207,19 @@ public:
     void RemoveKey(const QString& section, const QString& key);
     void RemoveSection(const QString& section);
 
-    // Applies all edits to the file's current content and writes it in one replacement; on
-    // failure the file is left exactly as it was. Throws WriteError.
+    // A transaction that applies all edits to the file's current content: on failure the file
+    // is left exactly as it was. Throws WriteError.
     void Apply(const std::vector<ProfileEdit>& edits);
 
-    // One locked read-decide-write: under the lock that guards the write, decide is given
-    // this object, whose reads then all see the content being replaced, and returns the
-    // edits to write. When the file changes before the replacement, decide runs again on
-    // the new content. Throws WriteError; the file is then left as it was.
+    // A transaction whose decision is decide's: it is given this object, whose reads then all
+    // answer from the settled version about to be replaced, and returns the edits to write.
+    // When the file changes before the replacement, decide runs again on the new version.
+    // Throws WriteError; the file is then left as it was.
     using Decision = std::function<std::vector<ProfileEdit>(const ProfileFile&)>;
     void Transact(const Decision& decide);
 
-    // One checked version of the file for the reads of one operation (a player's rounds, the
-    // course list): while a snapshot lives, every read through the object sees the version
+    // A snapshot: one checked read for the reads of one operation (a player's rounds, the
+    // course list). While it lives, every read through the object answers from the version
     // checked when it began, without looking at the file again.
     class Snapshot
     {
@@ -193,21 +249,21 @@ public:
     };
 
 private:
-    friend class ProfileEditor;
-    struct Cache;
+    using Cache = Detail::ProfileCache;
     // What a write has seen of a version it waits on to settle.
     struct SettleWatch;
-    // True when the version held may be the base of a write; otherwise waits and gives false,
-    // or throws WriteError when the file has kept changing too long.
+    // True when the version held is settled; otherwise waits and gives false, or throws
+    // WriteError when the file has kept changing too long.
     bool Settle(const Detail::DirectoryLock& lock, Detail::WaitClock& wait,
                 SettleWatch& watch) const;
+    // The checked read: the version held, made the file's current one.
     const Cache& Current() const;
     QString UnableToWrite(const QString& reason) const;
 
     QString GivenName;
     QString ResolvedPath;
     mutable std::unique_ptr<Cache> State;
-    // While a snapshot lives (a transaction deciding is one), reads do not look at the file.
+    // While a snapshot lives (a transaction deciding holds one), reads do not look at the file.
     mutable int Pins = 0;
     mutable int Passes = 0;
 };
