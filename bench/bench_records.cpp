@@ -458,7 +458,7 @@ void BM_ImportRounds(benchmark::State& state)
         Data::LoadCourseList(courseFile, courses);
         playersFile.ListSections();
         state.ResumeTiming();
-        const Data::ImportPlan plan = Data::PlanImport(csv, playersFile, historyFile, courses);
+        const Data::ImportPlan plan = *Data::PlanImport(csv, playersFile, historyFile, courses);
         Data::ApplyImport(plan, playersFile, historyFile);
     }
     Roster::Write(roster.Players, players);

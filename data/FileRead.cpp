@@ -127,14 +127,6 @@ private:
     int Fd;
 };
 
-FileRead Failed(QString problem)
-{
-    FileRead r;
-    r.What = FileRead::Result::Failed;
-    r.Problem = std::move(problem);
-    return r;
-}
-
 // From this size on a file is read in parts on several threads: most of such a read's time
 // goes to the system giving the program fresh memory page by page, which threads do side by
 // side (an 80 MB roster: 50-70 ms on one thread, 20-25 ms on four).
@@ -191,7 +183,7 @@ void ReadPart(int fd, char* data, Part& part)
 }
 
 // ReadInto's work for a large file. The seam is asked once for each part, on this thread.
-std::optional<QString> ReadInParts(int fd, qsizetype size, QByteArray& bytes, qsizetype& got)
+Outcome<qsizetype> ReadInParts(int fd, qsizetype size, QByteArray& bytes)
 {
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     const auto count = static_cast<qsizetype>(
@@ -208,15 +200,15 @@ std::optional<QString> ReadInParts(int fd, qsizetype size, QByteArray& bytes, qs
             helpers.emplace_back([fd, data, &part = parts[i]] { ReadPart(fd, data, part); });
         ReadPart(fd, data, parts.front());
     }
-    got = 0;
     for (const Part& part : parts) {
         if (part.Error != 0)
-            return Reason(part.Error);
+            return Failure{Reason(part.Error)};
     }
+    qsizetype got = 0;
     for (const Part& part : parts) {
         got += part.Got;
         if (part.Got < part.End - part.Begin)
-            return std::nullopt; // shorter than it was: the caller reads it again
+            return got; // shorter than it was: the caller reads it again
     }
     // A file that grew meanwhile shows as more than the size.
     for (;;) {
@@ -224,50 +216,49 @@ std::optional<QString> ReadInParts(int fd, qsizetype size, QByteArray& bytes, qs
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return Reason(errno);
-        got += n;
-        return std::nullopt;
+            return Failure{Reason(errno)};
+        return got + n;
     }
 }
 
-// Reads the content of a file of the given size into bytes; got is how much there was. A
-// file that grows meanwhile shows as more than the size. The problem when a read fails.
-std::optional<QString> ReadInto(int fd, qsizetype size, QByteArray& bytes, qsizetype& got)
+// Reads the content of a file of the given size into bytes and gives how much there was. A
+// file that grows meanwhile shows as more than the size.
+Outcome<qsizetype> ReadInto(int fd, qsizetype size, QByteArray& bytes)
 {
     try {
         bytes.resize(size + 1);
     } catch (const std::bad_alloc&) {
-        return Reason(ENOMEM);
+        return Failure{Reason(ENOMEM)};
     }
-    got = 0;
     if (size >= ReadInPartsFrom) {
-        const std::optional<QString> problem = ReadInParts(fd, size, bytes, got);
-        bytes.resize(got);
-        return problem;
+        Outcome<qsizetype> got = ReadInParts(fd, size, bytes);
+        bytes.resize(got ? *got : 0);
+        return got;
     }
     TouchPages(bytes.data(), bytes.data() + bytes.size());
+    qsizetype got = 0;
     while (got < bytes.size()) {
         const int fault = ReadFault(ReadStep::Read);
         if (fault > 0)
-            return Reason(fault);
+            return Failure{Reason(fault)};
         const bool part = fault == ShortRead || fault == PartRead;
         const qsizetype want = part ? (bytes.size() - got) / 2 : bytes.size() - got;
         const ssize_t n = want == 0 ? 0 : ::read(fd, bytes.data() + got, static_cast<size_t>(want));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return Reason(errno);
+            return Failure{Reason(errno)};
         // The end of the file, or the end of what the testing seam lets through.
         if (n == 0 || fault == ShortRead)
             break;
         got += n;
     }
     bytes.resize(got);
-    return std::nullopt;
+    return got;
 }
 
-// One try: Result::Read with the content, or nothing when the file changed meanwhile.
-std::optional<FileRead> ReadOnce(const QByteArray& native, const KnownVersion* known)
+// One try: the file as read, or nothing when it changed meanwhile.
+Outcome<std::optional<FileRead>> ReadOnce(const QByteArray& native, const KnownVersion* known)
 {
     const timespec readStart = Now();
     const int fault = ReadFault(ReadStep::Open);
@@ -283,14 +274,14 @@ std::optional<FileRead> ReadOnce(const QByteArray& native, const KnownVersion* k
         // A link put in its place since the links were followed: they are looked at again.
         if (error == ELOOP && fault == 0)
             return std::nullopt;
-        return Failed(Reason(error));
+        return Failure{Reason(error)};
     }
     const Descriptor file(fd);
     struct stat before = {};
     if (StatOpen(fd, before) != 0)
-        return Failed(Reason(errno));
+        return Failure{Reason(errno)};
     if (!S_ISREG(before.st_mode))
-        return Failed(QCoreApplication::translate("Data", "Not a regular file"));
+        return Failure{QCoreApplication::translate("Data", "Not a regular file")};
 
     FileRead result;
     result.Stamp = FileStamp::Of(before);
@@ -302,25 +293,24 @@ std::optional<FileRead> ReadOnce(const QByteArray& native, const KnownVersion* k
     }
 
     if (before.st_size > LargestFile)
-        return Failed(Reason(EFBIG));
+        return Failure{Reason(EFBIG)};
     QByteArray bytes;
-    qsizetype got = 0;
-    if (const std::optional<QString> problem =
-            ReadInto(fd, static_cast<qsizetype>(before.st_size), bytes, got))
-        return Failed(*problem);
+    const Outcome<qsizetype> got = ReadInto(fd, static_cast<qsizetype>(before.st_size), bytes);
+    if (!got)
+        return Failure{got.Reason()};
 
     struct stat after = {};
     if (StatOpen(fd, after) != 0)
-        return Failed(Reason(errno));
+        return Failure{Reason(errno)};
     // The same file, of the size read and with the times it had, still under its name:
     // otherwise it changed meanwhile.
-    if (got != before.st_size || !(FileStamp::Of(after) == result.Stamp))
+    if (*got != before.st_size || !(FileStamp::Of(after) == result.Stamp))
         return std::nullopt;
     struct stat named = {};
     if (StatPath(native.constData(), named) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return std::nullopt; // renamed away meanwhile
-        return Failed(Reason(errno));
+        return Failure{Reason(errno)};
     }
     if (named.st_dev != before.st_dev || named.st_ino != before.st_ino)
         return std::nullopt;
@@ -378,7 +368,7 @@ QString Reason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-FileRead ReadWhole(const QString& path, const KnownVersion* known)
+Outcome<FileRead> ReadWhole(const QString& path, const KnownVersion* known)
 {
     const QByteArray native = QFile::encodeName(path);
     if (known && known->StampTells) {
@@ -394,10 +384,13 @@ FileRead ReadWhole(const QString& path, const KnownVersion* known)
         }
     }
     for (int attempt = 0; attempt < ReadTries; ++attempt) {
-        if (std::optional<FileRead> r = ReadOnce(native, known))
-            return std::move(*r);
+        Outcome<std::optional<FileRead>> r = ReadOnce(native, known);
+        if (!r)
+            return Failure{r.Reason()};
+        if (*r)
+            return std::move(**r);
     }
-    return Failed(QCoreApplication::translate("Data", "The file kept changing while it was read"));
+    return Failure{QCoreApplication::translate("Data", "The file kept changing while it was read")};
 }
 
 } // namespace Detail

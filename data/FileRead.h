@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Outcome.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -48,6 +50,7 @@ struct KnownVersion
     bool StampTells = false;
 };
 
+// A file read whole; a file that exists but could not be read whole is a Failure instead.
 struct FileRead
 {
     enum class Result
@@ -55,12 +58,10 @@ struct FileRead
         Missing,   // there is no file: reads give defaults and a write creates it
         Unchanged, // the content known from the last read is still the file's
         Read,      // Bytes holds the whole, unchanged content
-        Failed,    // the file exists but could not be read whole; Problem says why
     };
     Result What = Result::Missing;
     FileStamp Stamp;
     QByteArray Bytes;
-    QString Problem;
     bool StampTells = false; // as KnownVersion's, for the version now current
 };
 
@@ -71,7 +72,7 @@ struct FileRead
 // compared before and after the read, and the read is tried again a few times when the file
 // changed meanwhile. A known version whose stamp tells is confirmed by one stat; otherwise an
 // equal stamp is confirmed by comparing the content.
-FileRead ReadWhole(const QString& path, const KnownVersion* known);
+Outcome<FileRead> ReadWhole(const QString& path, const KnownVersion* known);
 
 // The clock a read's start and a write's settling are measured by (the testing seam's when
 // set): the file system's clock, as the files' times.

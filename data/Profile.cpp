@@ -79,28 +79,23 @@ const ProfileFile::Cache& ProfileFile::Current() const
 {
     if (Pins > 0)
         return *State;
-    QString linkProblem;
-    const std::optional<QString> path = Detail::FollowLinks(ResolvedPath, linkProblem);
-    Detail::FileRead read;
-    if (!path) {
-        read.What = Detail::FileRead::Result::Failed;
-        read.Problem = linkProblem;
-    } else {
-        const Detail::KnownVersion known{State->Stamp, &State->FileBytes, State->StampTells};
-        read = Detail::ReadWhole(*path, State->Exists ? &known : nullptr);
+    const Outcome<QString> path = Detail::FollowLinks(ResolvedPath);
+    const Detail::KnownVersion known{State->Stamp, &State->FileBytes, State->StampTells};
+    Outcome<Detail::FileRead> read =
+        path ? Detail::ReadWhole(*path, State->Exists ? &known : nullptr) : Failure{path.Reason()};
+    if (!read) {
+        *State = Cache{};
+        State->LastRead = Failure{read.Reason()};
+        return *State;
     }
-    switch (read.What) {
+    switch (read->What) {
     case Detail::FileRead::Result::Unchanged:
-        State->Stamp = read.Stamp;
-        State->StampTells = read.StampTells;
+        State->Stamp = read->Stamp;
+        State->StampTells = read->StampTells;
         return *State;
     case Detail::FileRead::Result::Missing:
-        if (State->Exists || !State->WorkingBytes.isEmpty() || !State->ReadProblem.isEmpty())
+        if (State->Exists || !State->WorkingBytes.isEmpty() || !State->LastRead)
             *State = Cache{};
-        return *State;
-    case Detail::FileRead::Result::Failed:
-        *State = Cache{};
-        State->ReadProblem = read.Problem;
         return *State;
     case Detail::FileRead::Result::Read:
         break;
@@ -114,14 +109,14 @@ const ProfileFile::Cache& ProfileFile::Current() const
     // The old version goes before the new one is parsed, so the file is not held twice.
     *State = Cache{};
     State->Exists = true;
-    State->Stamp = read.Stamp;
-    State->StampTells = read.StampTells;
-    WorkingText working = ToWorking(read.Bytes);
+    State->Stamp = read->Stamp;
+    State->StampTells = read->StampTells;
+    WorkingText working = ToWorking(read->Bytes);
     State->FileEncoding = working.EightBitPending && plain ? kept : working.FileEncoding;
     State->EncodingPending = working.EightBitPending && !plain;
     State->Tail = std::move(working.Tail);
     State->WorkingBytes = std::move(working.Text);
-    State->FileBytes = std::move(read.Bytes);
+    State->FileBytes = std::move(read->Bytes);
     State->Parse();
     return *State;
 }
@@ -137,13 +132,13 @@ ProfileFile::Snapshot::~Snapshot()
     --File.Pins;
 }
 
-QString ProfileFile::ReadProblem() const
+Outcome<> ProfileFile::Readable() const
 {
     const Cache& parsed = Current();
-    if (parsed.ReadProblem.isEmpty())
-        return {};
-    return QCoreApplication::translate("Data", "Unable to read %1: %2")
-        .arg(GivenName, parsed.ReadProblem);
+    if (!parsed.LastRead)
+        return Failure{QCoreApplication::translate("Data", "Unable to read %1: %2")
+                           .arg(GivenName, parsed.LastRead.Reason())};
+    return {};
 }
 
 namespace {

@@ -15,7 +15,7 @@
 //   tells the version held, nothing more; otherwise the file is read whole with read() into
 //   memory (never mapped), its identity, size and times compared before and after, and parsed
 //   unless its bytes are those held. A file that exists but cannot be read whole gives defaults
-//   and ReadProblem() says so.
+//   and Readable() fails.
 // - A *snapshot* pins one checked read for the reads of one operation (a player's rounds, the
 //   course list): while it lives, reads answer from that version without a look at the file.
 // - A version is *settled* when it may be the base of a write: this program's own last write,
@@ -56,6 +56,8 @@
 // - Beneath them: FileRead (the whole read and its checks), SafeSave (the folder lock, links, the
 //   replacement), TextCodec (encodings), OwnFiles (the files no export may overwrite).
 
+#include "Outcome.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -76,8 +78,8 @@ struct ProfileCache;
 class WaitClock;
 } // namespace Detail
 
-// A failed write to a profile file. The message is "Unable to write to %s" with the file
-// name as the profile object was given it, then the reason when there is one.
+// A failed write to a profile file. The message is UnableToWrite's (Outcome.h) with the file
+// name as the profile object was given it, and the reason when there is one.
 class WriteError : public std::runtime_error
 {
 public:
@@ -139,9 +141,9 @@ public:
     // The path the file is read from and written to.
     const QString& Path() const { return ResolvedPath; }
 
-    // Reads give defaults when the file exists but cannot be read whole; this says so
-    // ("Unable to read <file>: <reason>") after such a read, and is empty otherwise.
-    QString ReadProblem() const;
+    // A checked read that tells whether the file could be read whole: a Failure ("Unable to
+    // read <file>: <reason>") when it exists but cannot be, and the reads then give defaults.
+    Outcome<> Readable() const;
 
     // While the stamp of the version held does not tell it, the moment from which it will;
     // until then the next checked read reads the file again (or compares it). Empty once the
@@ -258,7 +260,6 @@ private:
                 SettleWatch& watch) const;
     // The checked read: the version held, made the file's current one.
     const Cache& Current() const;
-    QString UnableToWrite(const QString& reason) const;
 
     QString GivenName;
     QString ResolvedPath;

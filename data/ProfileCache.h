@@ -88,7 +88,9 @@ struct ProfileCache
     // of a large file does not hash every other name.
     mutable QHash<quint64, int> FirstByName;
     mutable std::size_t Indexed = 0;
-    QString ReadProblem;
+    // How the checked read of this version went: a file that exists but could not be read
+    // whole is held as an empty version, with the reason.
+    Outcome<> LastRead;
 
     void Parse();
     void ReserveFor(qsizetype parsed, qsizetype size);

@@ -33,14 +33,6 @@ constexpr auto SettleDeadline = std::chrono::seconds(5);
 
 } // namespace
 
-QString ProfileFile::UnableToWrite(const QString& reason) const
-{
-    QString message = QCoreApplication::translate("Data", "Unable to write to %1").arg(GivenName);
-    if (!reason.isEmpty())
-        message += QStringLiteral(": ") + reason;
-    return message;
-}
-
 void ProfileFile::Apply(const std::vector<ProfileEdit>& edits)
 {
     Transact([&edits](const ProfileFile&) { return edits; });
@@ -80,8 +72,8 @@ bool ProfileFile::Settle(const Detail::DirectoryLock& lock, Detail::WaitClock& w
     // The five seconds count from the first look at the file, not from the lock's wait.
     const std::chrono::nanoseconds changing = wait.Waited() - watch.Began;
     if (changing >= SettleDeadline)
-        throw WriteError(
-            UnableToWrite(QCoreApplication::translate("Data", "another program is changing it")));
+        throw WriteError(UnableToWrite(
+            GivenName, QCoreApplication::translate("Data", "another program is changing it")));
     wait.Sleep(std::min({settle - std::max(age, watched), SettleDeadline - changing}));
     return false;
 }
@@ -90,14 +82,13 @@ void ProfileFile::Transact(const Decision& decide)
 {
     if (!GivenName.contains(u'/'))
         QDir().mkpath(QFileInfo(ResolvedPath).absolutePath());
-    QString linkProblem;
-    const std::optional<QString> path = Detail::FollowLinks(ResolvedPath, linkProblem);
+    const Outcome<QString> path = Detail::FollowLinks(ResolvedPath);
     if (!path)
-        throw WriteError(UnableToWrite(linkProblem));
+        throw WriteError(UnableToWrite(GivenName, path.Reason()));
     Detail::WaitClock wait;
     Detail::DirectoryLock lock(*path, wait);
-    if (!lock.Held())
-        throw WriteError(UnableToWrite(lock.Problem));
+    if (const Outcome<>& held = lock.Held(); !held)
+        throw WriteError(UnableToWrite(GivenName, held.Reason()));
     Detail::RemoveStaleTemporaries(*path);
 
     SettleWatch watch;
@@ -108,8 +99,8 @@ void ProfileFile::Transact(const Decision& decide)
             // One check of the file for both: only content read whole, unchanged and settled
             // is the base of a write, and the decision is taken on that content.
             const Snapshot decided(*this);
-            if (!State->ReadProblem.isEmpty())
-                throw WriteError(UnableToWrite(State->ReadProblem));
+            if (!State->LastRead)
+                throw WriteError(UnableToWrite(GivenName, State->LastRead.Reason()));
             if (!Settle(lock, wait, watch))
                 continue; // read again after the wait
             edits = decide(*this);
@@ -117,6 +108,7 @@ void ProfileFile::Transact(const Decision& decide)
         for (const ProfileEdit& e : edits) {
             if (HoldsLineBreak(e.Section) || HoldsLineBreak(e.Key) || HoldsLineBreak(e.Value))
                 throw WriteError(UnableToWrite(
+                    GivenName,
                     QCoreApplication::translate("Data", "a name or value holds a line break")));
         }
 
@@ -141,33 +133,33 @@ void ProfileFile::Transact(const Decision& decide)
         // A write that is part of another's record (the history's, in New Round) leaves the
         // folder's flush to the outer write: one flush makes both renames durable.
         const bool nested = lock.Nested();
-        const Detail::SaveOutcome saved = Detail::SaveReplacing(
+        const Outcome<std::optional<Detail::Saved>> saved = Detail::SaveReplacing(
             *path, parts, State->Exists ? std::optional(State->Stamp) : std::nullopt, !nested);
-        if (nested && saved.What == Detail::SaveOutcome::Result::Saved)
-            lock.FlushFolderLater();
-        switch (saved.What) {
-        case Detail::SaveOutcome::Result::Saved:
-            if (converted)
-                *State = std::move(*converted);
-            else
-                editor.Commit(*State);
-            State->Exists = true;
-            State->Stamp = saved.Stamp;
-            State->Own = saved.Stamp;
-            // Its own write is known to this object: no later read compares its content,
-            // unless something may have touched the file right after it was put in place.
-            State->StampTells = saved.StampTells;
-            if (saved.StampTells)
-                lock.NoteReplaced(saved.Stamp);
-            return;
-        case Detail::SaveOutcome::Result::Failed:
-            throw WriteError(UnableToWrite(saved.Problem));
-        case Detail::SaveOutcome::Result::Changed:
+        if (!saved)
+            throw WriteError(UnableToWrite(GivenName, saved.Reason()));
+        if (!*saved) {
             ++attempt;
-            break; // read it again and decide again
+            continue; // read it again and decide again
         }
+        if (nested)
+            lock.FlushFolderLater();
+        const Detail::Saved& placed = **saved;
+        if (converted)
+            *State = std::move(*converted);
+        else
+            editor.Commit(*State);
+        State->Exists = true;
+        State->Stamp = placed.Stamp;
+        State->Own = placed.Stamp;
+        // Its own write is known to this object: no later read compares its content, unless
+        // something may have touched the file right after it was put in place.
+        State->StampTells = placed.StampTells;
+        if (placed.StampTells)
+            lock.NoteReplaced(placed.Stamp);
+        return;
     }
     throw WriteError(UnableToWrite(
+        GivenName,
         QCoreApplication::translate("Data", "the file kept changing while it was saved")));
 }
 

@@ -104,8 +104,8 @@ bool HoldsBreak(const QString& text)
 
 } // namespace
 
-ImportPlan PlanImport(const QByteArray& csv, const ProfileFile& players, const ProfileFile& history,
-                      const CourseList& courses)
+Outcome<ImportPlan> PlanImport(const QByteArray& csv, const ProfileFile& players,
+                               const ProfileFile& history, const CourseList& courses)
 {
     ImportPlan plan;
     QByteArray bytes = csv;
@@ -121,12 +121,10 @@ ImportPlan PlanImport(const QByteArray& csv, const ProfileFile& players, const P
         if (!records.empty() && (columns = ColumnsOf(records.front().Fields)))
             break;
     }
-    if (!columns) {
-        plan.Problem = QCoreApplication::translate(
+    if (!columns)
+        return Failure{QCoreApplication::translate(
             "Data",
-            "The file has no header row naming the columns Player, Date, Course and Score.");
-        return plan;
-    }
+            "The file has no header row naming the columns Player, Date, Course and Score.")};
 
     const ProfileFile::Snapshot playersVersion(players);
     const ProfileFile::Snapshot historyVersion(history);
@@ -204,8 +202,6 @@ ImportPlan PlanImport(const QByteArray& csv, const ProfileFile& players, const P
 
 QString ImportSummary(const ImportPlan& plan)
 {
-    if (!plan.Problem.isEmpty())
-        return plan.Problem;
     QStringList lines;
     lines
         << QCoreApplication::translate("Data", "Players to create: %1").arg(plan.NewPlayers.size());

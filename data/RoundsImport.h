@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Outcome.h"
 #include "Progress.h"
 
 #include "core/RoundTable.h"
@@ -33,7 +34,6 @@ struct ImportPlan
         int Line = 0;
         QString Reason;
     };
-    QString Problem;        // the file as a whole cannot be imported; nothing else is set then
     QStringList NewPlayers; // not in the roster yet, in the file's order
     std::vector<Row> Added; // rounds not yet in their player's record, in the file's order
     int Duplicates = 0;     // rows of rounds the record holds already (or the file twice)
@@ -41,8 +41,9 @@ struct ImportPlan
     std::vector<Refusal> Refused;
 };
 
-ImportPlan PlanImport(const QByteArray& csv, const ProfileFile& players, const ProfileFile& history,
-                      const CourseList& courses);
+// A Failure when the file as a whole cannot be imported.
+Outcome<ImportPlan> PlanImport(const QByteArray& csv, const ProfileFile& players,
+                               const ProfileFile& history, const CourseList& courses);
 
 // The plan in words, for the box that asks whether to go on.
 QString ImportSummary(const ImportPlan& plan);

@@ -179,28 +179,26 @@ void SetWaitIndicator(std::function<void(bool)> indicator)
 
 namespace {
 
-SaveOutcome Failure(int error)
+using SaveOutcome = Outcome<std::optional<Saved>>;
+
+SaveOutcome Failed(int error)
 {
-    return {SaveOutcome::Result::Failed, Reason(error), {}, false};
+    return Failure{Reason(error)};
 }
 
-SaveOutcome Changed()
-{
-    return {SaveOutcome::Result::Changed, {}, {}, false};
-}
-
-// What a link's owner and folder allow: nothing, or why it is not followed.
-QString RefusedLink(const QString& link, const struct stat& linkInfo)
+// Whether a link's owner and folder allow it to be followed.
+Outcome<> LinkAllowed(const QString& link, const struct stat& linkInfo)
 {
     if (linkInfo.st_uid == ::geteuid())
         return {};
     struct stat folder = {};
     if (::stat(Native(DirectoryOf(link)).constData(), &folder) != 0)
-        return Reason(errno);
+        return Failure{Reason(errno)};
     if ((folder.st_mode & (S_IWGRP | S_IWOTH)) == 0)
         return {};
-    return QStringLiteral("%1 is a symbolic link of another user in a folder others can write to")
-        .arg(QDir::toNativeSeparators(link));
+    return Failure{
+        QStringLiteral("%1 is a symbolic link of another user in a folder others can write to")
+            .arg(QDir::toNativeSeparators(link))};
 }
 
 // The ways a save's rename can be done, from the safest the file system offers.
@@ -259,9 +257,8 @@ std::optional<FileStamp> ParseNote(const QByteArray& line)
 
 } // namespace
 
-std::optional<QString> FollowLinks(const QString& path, QString& problem)
+Outcome<QString> FollowLinks(const QString& path)
 {
-    problem.clear();
     struct stat st = {};
     if (::lstat(Native(path).constData(), &st) != 0 || !S_ISLNK(st.st_mode))
         return path;
@@ -272,21 +269,17 @@ std::optional<QString> FollowLinks(const QString& path, QString& problem)
         struct stat link = {};
         if (::lstat(native.constData(), &link) != 0 || !S_ISLNK(link.st_mode))
             return current;
-        problem = RefusedLink(current, link);
-        if (!problem.isEmpty())
-            return std::nullopt;
+        if (Outcome<> allowed = LinkAllowed(current, link); !allowed)
+            return Failure{allowed.Reason()};
         char target[PATH_MAX];
         const ssize_t n = ::readlink(native.constData(), target, sizeof target - 1);
-        if (n < 0) {
-            problem = Reason(errno);
-            return std::nullopt;
-        }
+        if (n < 0)
+            return Failure{Reason(errno)};
         const QString to = QFile::decodeName(QByteArray(target, n));
         current = QFileInfo(to).isAbsolute() ? to : DirectoryOf(current) + u'/' + to;
         current = QFileInfo(current).absoluteFilePath();
     }
-    problem = Reason(ELOOP);
-    return std::nullopt;
+    return Failure{Reason(ELOOP)};
 }
 
 WaitClock::~WaitClock()
@@ -334,7 +327,7 @@ DirectoryLock::DirectoryLock(const QString& filePath, WaitClock& wait)
     const QString directory = DirectoryOf(filePath);
     struct stat folder = {};
     if (::stat(Native(directory).constData(), &folder) != 0) {
-        Problem = Reason(errno);
+        Taken = Failure{Reason(errno)};
         return;
     }
     Folder = {folder.st_dev, folder.st_ino};
@@ -342,7 +335,7 @@ DirectoryLock::DirectoryLock(const QString& filePath, WaitClock& wait)
     for (DirectoryLock* held : HeldHere) {
         if (held->Folder == Folder) {
             Outer = held;
-            Locked = true;
+            Taken = Outcome<>();
             return;
         }
     }
@@ -360,16 +353,16 @@ DirectoryLock::DirectoryLock(const QString& filePath, WaitClock& wait)
     else if (errno == EEXIST)
         Fd = ::open(path.constData(), flags);
     if (Fd < 0) {
-        Problem = Reason(errno);
+        Taken = Failure{Reason(errno)};
         return;
     }
     struct stat st = {};
     if (::fstat(Fd, &st) != 0) {
-        Problem = Reason(errno);
+        Taken = Failure{Reason(errno)};
         return;
     }
     if (!S_ISREG(st.st_mode)) {
-        Problem = QStringLiteral("%1 is not a regular file").arg(LockFileName());
+        Taken = Failure{QStringLiteral("%1 is not a regular file").arg(LockFileName())};
         return;
     }
     auto step = std::chrono::nanoseconds(std::chrono::milliseconds(1));
@@ -377,19 +370,19 @@ DirectoryLock::DirectoryLock(const QString& filePath, WaitClock& wait)
         if (errno == EINTR)
             continue;
         if (errno != EWOULDBLOCK) {
-            Problem = Reason(errno);
+            Taken = Failure{Reason(errno)};
             return;
         }
         // Another copy holding the lock for this long is stopped or stuck: the user is told
         // rather than left with a frozen window.
         if (wait.Waited() >= LockDeadline) {
-            Problem = QCoreApplication::translate("Data", "another program is changing it");
+            Taken = Failure{QCoreApplication::translate("Data", "another program is changing it")};
             return;
         }
         wait.Sleep(std::min(step, LockDeadline - wait.Waited()));
         step = std::min(step * 2, std::chrono::nanoseconds(std::chrono::milliseconds(20)));
     }
-    Locked = true;
+    Taken = Outcome<>();
     HeldHere.push_back(this);
 
     char note[4096];
@@ -436,7 +429,7 @@ bool DirectoryLock::Replaced(const FileStamp& stamp) const
 {
     if (Outer)
         return Outer->Replaced(stamp);
-    return Locked && std::find(Noted.cbegin(), Noted.cend(), stamp) != Noted.cend();
+    return Taken && std::find(Noted.cbegin(), Noted.cend(), stamp) != Noted.cend();
 }
 
 void DirectoryLock::NoteReplaced(const FileStamp& stamp)
@@ -445,7 +438,7 @@ void DirectoryLock::NoteReplaced(const FileStamp& stamp)
         Outer->NoteReplaced(stamp);
         return;
     }
-    if (!Locked)
+    if (!Taken)
         return;
     std::erase_if(Noted,
                   [&](const FileStamp& s) { return s.Dev == stamp.Dev && s.Ino == stamp.Ino; });
@@ -499,61 +492,60 @@ SaveOutcome SaveReplacing(const QString& path, const std::vector<QByteArrayView>
 
     struct stat dirInfo = {};
     if (::stat(directory.constData(), &dirInfo) != 0)
-        return Failure(errno);
+        return Failed(errno);
     if (!S_ISDIR(dirInfo.st_mode))
-        return Failure(ENOTDIR);
+        return Failed(ENOTDIR);
     if (!HasWriteBit(dirInfo.st_mode))
-        return Failure(EACCES);
+        return Failed(EACCES);
 
     struct stat fileInfo = {};
     const bool exists = StatPath(target.constData(), fileInfo) == 0;
     if (!exists && errno != ENOENT)
-        return Failure(errno);
+        return Failed(errno);
     if (exists && !S_ISREG(fileInfo.st_mode))
-        return {SaveOutcome::Result::Failed,
-                QCoreApplication::translate("Data", "Not a regular file"),
-                {},
-                false};
+        return Failure{QCoreApplication::translate("Data", "Not a regular file")};
     // The file must still be the version read (or still be absent), here and at the rename.
     const auto asRead = [&](bool present, const struct stat& st) {
         return present == expected.has_value() && (!present || FileStamp::Of(st) == *expected);
     };
     if (!asRead(exists, fileInfo))
-        return Changed();
+        return std::nullopt;
     if (exists) {
         if (!HasWriteBit(fileInfo.st_mode))
-            return Failure(EACCES);
+            return Failed(EACCES);
         // The system's own answer to whether the file may be written: a read-only mount, an
         // immutable file and a missing permission each say so in their own words.
         const int probe =
             ::open(target.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
         if (probe < 0)
-            return errno == ELOOP ? Changed() : Failure(errno);
+            return errno == ELOOP ? SaveOutcome(std::nullopt) : Failed(errno);
         ::close(probe);
     }
 
     if (Fails(SaveStep::CreateTemp))
-        return Failure(0);
+        return Failed(0);
     QByteArray temp = directory + '/' + TemporaryPrefix(path) + QByteArray(TemporaryLetters, 'X');
     // A new file gets the mode any new file of this user gets. A replacement stays private
     // until it takes the old file's mode after the writes: others who cannot read the file
     // must not read its content while it is being saved.
     const int fd = CreateTemporary(temp, exists ? mode_t(S_IRUSR | S_IWUSR) : mode_t(0666));
     if (fd < 0)
-        return Failure(errno);
+        return Failed(errno);
     // Held until the rename, so that a later save can tell a live temporary from a leftover.
     [[maybe_unused]] const int locked = ::flock(fd, LOCK_EX | LOCK_NB);
 
-    auto abandon = [&](int error) {
+    auto discard = [&] {
         ::close(fd);
         ::unlink(temp.constData());
-        return Failure(error);
+    };
+    auto abandon = [&](int error) {
+        discard();
+        return Failed(error);
     };
     // Another program's file took the name meanwhile: nothing replaced, decided again.
     auto abandonChanged = [&] {
-        SaveOutcome changed = abandon(0);
-        changed.What = SaveOutcome::Result::Changed;
-        return changed;
+        discard();
+        return SaveOutcome(std::nullopt);
     };
     if (exists) {
         // A file shared between users keeps its group, and its owner where that is allowed.
@@ -627,7 +619,7 @@ SaveOutcome SaveReplacing(const QString& path, const std::vector<QByteArrayView>
     // The new content is in place; a directory that cannot be flushed does not undo that.
     if (!Fails(SaveStep::FlushDirectory) && flushFolder)
         FlushDirectory(directory);
-    SaveOutcome saved{SaveOutcome::Result::Saved, {}, FileStamp::Of(made), false};
+    Saved saved{FileStamp::Of(made), false};
     // The rename gave the file a change time after its content's. When the content's marks
     // are still the ones written and the change time is later, no one wrote to the file
     // since (a write sets both times alike), and its stamp tells it from anything later.

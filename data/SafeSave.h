@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileRead.h"
+#include "Outcome.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -17,9 +18,8 @@ namespace Linksmere::Data::Detail {
 // Follows symbolic links to the file that is really read and replaced; the links stay. A link
 // is followed only when it belongs to this user or lies in a folder that no one but its owner
 // can write to, so that another user of a shared folder cannot point a data file at this
-// user's own files. Empty, with the reason in problem, when a link is refused or the links go
-// round in a loop.
-std::optional<QString> FollowLinks(const QString& path, QString& problem);
+// user's own files. A Failure when a link is refused or the links go round in a loop.
+Outcome<QString> FollowLinks(const QString& path);
 
 // The waits of a write (for the folder lock, for a file another program is changing): each
 // goes through the testing seam's sleep when set, and the time waited is what the sleeps add
@@ -69,9 +69,8 @@ public:
     DirectoryLock(const DirectoryLock&) = delete;
     DirectoryLock& operator=(const DirectoryLock&) = delete;
 
-    bool Held() const { return Locked; }
-    // Why the lock is not held.
-    QString Problem;
+    // Whether the lock is held, or why not.
+    const Outcome<>& Held() const { return Taken; }
 
     // Whether this thread held the folder's lock already: a write under it is part of the
     // outer one's record, whose own save flushes the folder.
@@ -87,7 +86,7 @@ public:
 
 private:
     int Fd = -1;
-    bool Locked = false;
+    Outcome<> Taken = Failure{};
     std::vector<FileStamp> Noted;
     std::pair<dev_t, ino_t> Folder{};
     QString Directory;
@@ -104,17 +103,10 @@ QString LockFileName();
 // at. Called with the directory lock held.
 void RemoveStaleTemporaries(const QString& path);
 
-struct SaveOutcome
+// The new file a save put in place.
+struct Saved
 {
-    enum class Result
-    {
-        Saved,
-        Changed, // the file is no longer the one read: nothing was replaced
-        Failed,  // nothing was replaced; Problem says why when the system told
-    };
-    Result What = Result::Failed;
-    QString Problem;
-    FileStamp Stamp; // the new file's, when saved
+    FileStamp Stamp;
     // Nothing can have changed the new file unseen since it was put in place: its stamp alone
     // tells it from any later version.
     bool StampTells = false;
@@ -127,11 +119,16 @@ struct SaveOutcome
 // did not exist gets what the user's mask (or the folder's default ACL) gives a new file.
 // Just before the rename the file must still be the one read, with the stamp given (or still
 // absent when none is given); where the file system can swap two names at once, a file put in
-// its place in the last moment is swapped back rather than lost.
-SaveOutcome SaveReplacing(const QString& path, const QByteArray& bytes,
-                          const std::optional<FileStamp>& expected, bool flushFolder = true);
+// its place in the last moment is swapped back rather than lost. Nothing, and nothing replaced,
+// when the file is no longer the one read; a Failure, nothing replaced, with the system's reason
+// when it told one.
+Outcome<std::optional<Saved>> SaveReplacing(const QString& path, const QByteArray& bytes,
+                                            const std::optional<FileStamp>& expected,
+                                            bool flushFolder = true);
 // The same with the content given in parts, written one after another.
-SaveOutcome SaveReplacing(const QString& path, const std::vector<QByteArrayView>& parts,
-                          const std::optional<FileStamp>& expected, bool flushFolder = true);
+Outcome<std::optional<Saved>> SaveReplacing(const QString& path,
+                                            const std::vector<QByteArrayView>& parts,
+                                            const std::optional<FileStamp>& expected,
+                                            bool flushFolder = true);
 
 } // namespace Linksmere::Data::Detail

@@ -328,22 +328,17 @@ bool PaintReport(QPagedPaintDevice& device, const ReportPage& page)
     return painter.end();
 }
 
-bool WriteReportPdf(const QString& fileName, const ReportPage& page, QString* errorText,
-                    const QPageSize& paper)
+Data::Outcome<> WriteReportPdf(const QString& fileName, const ReportPage& page,
+                               const QPageSize& paper)
 {
-    const auto fail = [errorText](const QString& reason) {
-        if (errorText)
-            *errorText = reason;
-        return false;
-    };
     // Made whole in memory, then written as the data files are: never over the program's own
     // files or anything but a regular file, and crash-safely.
-    if (const QString refusal = Data::ExportRefusal(fileName); !refusal.isEmpty())
-        return fail(refusal);
+    if (Data::Outcome<> allowed = Data::ExportAllowed(fileName); !allowed)
+        return allowed;
     QByteArray pdf;
     QBuffer buffer(&pdf);
     if (!buffer.open(QIODevice::WriteOnly))
-        return fail(buffer.errorString());
+        return Data::Failure{buffer.errorString()};
     bool painted = false;
     {
         QPdfWriter writer(&buffer);
@@ -354,10 +349,8 @@ bool WriteReportPdf(const QString& fileName, const ReportPage& page, QString* er
         painted = PaintReport(writer, page);
     }
     if (!painted)
-        return fail(TReportForm::tr("The page could not be drawn."));
-    if (const QString reason = Data::SaveExport(fileName, pdf); !reason.isEmpty())
-        return fail(reason);
-    return true;
+        return Data::Failure{TReportForm::tr("The page could not be drawn.")};
+    return Data::SaveExport(fileName, pdf);
 }
 
 TReportForm::TReportForm(QWidget* parent)
@@ -424,15 +417,15 @@ void TReportForm::Preview()
 bool TReportForm::SaveAsPdf(const QString& fileName)
 {
     QuickRepBeforePrint();
-    QString reason;
     // The paper the preview shows.
     const QPageSize paper = Printer ? Printer->pageLayout().pageSize() : LocalPaper(QLocale());
-    if (WriteReportPdf(fileName, Page, &reason, paper))
+    const Data::Outcome<> written = WriteReportPdf(fileName, Page, paper);
+    if (written)
         return true;
-    QString message =
-        TReportForm::tr("Unable to write to %1").arg(QDir::toNativeSeparators(fileName));
-    if (!reason.isEmpty())
-        message += QLatin1Char('\n') + reason;
+    // The reason on a line of its own, below the path.
+    QString message = Data::UnableToWrite(QDir::toNativeSeparators(fileName));
+    if (!written.Reason().isEmpty())
+        message += QLatin1Char('\n') + written.Reason();
     if (ShowError)
         ShowError(message);
     return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Outcome.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QPageSize>
@@ -83,10 +85,9 @@ QString ReportPdfName(const QString& playerName);
 bool PaintReport(QPagedPaintDevice& device, const ReportPage& page);
 
 // Writes the page as a one-page PDF on `paper`. The file is replaced only when the whole
-// document has been written; on failure `errorText` says why and any existing file is left as
-// it was.
-bool WriteReportPdf(const QString& fileName, const ReportPage& page, QString* errorText,
-                    const QPageSize& paper);
+// document has been written; a Failure says why, and any existing file is left as it was.
+Data::Outcome<> WriteReportPdf(const QString& fileName, const ReportPage& page,
+                               const QPageSize& paper);
 
 // The report form: never shown itself; it fills the one-page report and previews it.
 class TReportForm : public QWidget

@@ -195,10 +195,6 @@ Diese Runden importieren?</translation>
         <translation>Runden werden importiert...</translation>
     </message>
     <message>
-        <source>Unable to write to %1: %2</source>
-        <translation>In %1 kann nicht geschrieben werden: %2</translation>
-    </message>
-    <message>
         <source>Exporting rounds...</source>
         <translation>Runden werden exportiert...</translation>
     </message>
@@ -805,10 +801,6 @@ beständig gutes Spiel.</translation>
     <message>
         <source>Save the report as a PDF file</source>
         <translation>Den Bericht als PDF-Datei speichern</translation>
-    </message>
-    <message>
-        <source>Unable to write to %1</source>
-        <translation>In %1 kann nicht geschrieben werden</translation>
     </message>
     <message>
         <source>Unable to print the report.</source>

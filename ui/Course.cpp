@@ -222,8 +222,8 @@ void TCourseForm::FormCreate()
         StoredWidths = Data::ReadColumnWidths(*MainForm->SettingsIni, Data::CourseGridLayout());
     LoadCourses();
     // An existing file that cannot be read would otherwise show as an empty course list.
-    if (const QString problem = CoursesIni->ReadProblem(); !problem.isEmpty())
-        Boxes::ShowTopLevelError(problem);
+    if (const Data::Outcome<> read = CoursesIni->Readable(); !read)
+        Boxes::ShowTopLevelError(read.Reason());
 }
 
 void TCourseForm::FormDestroy()

@@ -94,19 +94,19 @@ void ImportRounds(QWidget* parent)
         return Data::PlanImport(bytes, *MainForm->PlayersIni, *MainForm->HistoryIni,
                                 CourseForm ? CourseForm->Courses : noCourses);
     };
-    const Data::ImportPlan plan = planned();
+    const Data::Outcome<Data::ImportPlan> plan = planned();
     for (const Data::ProfileFile* data : {MainForm->PlayersIni.get(), MainForm->HistoryIni.get()}) {
-        if (const QString problem = data->ReadProblem(); !problem.isEmpty()) {
-            Boxes::ShowError(problem);
+        if (const Data::Outcome<> read = data->Readable(); !read) {
+            Boxes::ShowError(read.Reason());
             return;
         }
     }
-    if (!plan.Problem.isEmpty()) {
-        Boxes::ShowError(plan.Problem);
+    if (!plan) {
+        Boxes::ShowError(plan.Reason());
         return;
     }
-    const QString summary = Data::ImportSummary(plan);
-    if (plan.Added.empty() && plan.NewPlayers.isEmpty()) {
+    const QString summary = Data::ImportSummary(*plan);
+    if (plan->Added.empty() && plan->NewPlayers.isEmpty()) {
         Boxes::ShowMessage(QCoreApplication::translate("Export", "Nothing to import from %1.\n\n%2")
                                .arg(QDir::toNativeSeparators(path), summary));
         return;
@@ -124,7 +124,7 @@ void ImportRounds(QWidget* parent)
     });
     if (!RunWithProgress(parent, QCoreApplication::translate("Export", "Importing rounds..."),
                          [&](const Data::ProgressReport& report) {
-                             Data::ApplyImport(plan, *players, *history, report);
+                             Data::ApplyImport(*plan, *players, *history, report);
                          }))
         return;
     MainForm->ReloadRoster();
@@ -138,12 +138,11 @@ void ExportRounds(QWidget* parent)
     if (path.isEmpty())
         return;
     const auto unableToWrite = [&path](const QString& reason) {
-        Boxes::ShowError(QCoreApplication::translate("Export", "Unable to write to %1: %2")
-                             .arg(QDir::toNativeSeparators(path), reason));
+        Boxes::ShowError(Data::UnableToWrite(QDir::toNativeSeparators(path), reason));
     };
     // Told before the rounds are gathered, which takes a while on a large roster.
-    if (const QString refusal = Data::ExportRefusal(path); !refusal.isEmpty()) {
-        unableToWrite(refusal);
+    if (const Data::Outcome<> allowed = Data::ExportAllowed(path); !allowed) {
+        unableToWrite(allowed.Reason());
         return;
     }
 
@@ -153,27 +152,27 @@ void ExportRounds(QWidget* parent)
     const std::unique_ptr<Data::ProfileFile> history =
         MainForm->HistoryIni ? MainForm->HistoryIni->Twin() : nullptr;
     const Data::CourseList courses = CourseForm ? CourseForm->Courses : Data::CourseList();
-    QString problem;
-    QString reason;
+    Data::Outcome<> read;
+    Data::Outcome<> saved;
     const bool done =
         RunWithProgress(parent, QCoreApplication::translate("Export", "Exporting rounds..."),
                         [&](const Data::ProgressReport& report) {
                             QByteArray bytes =
                                 Data::RoundsCsv(*players, courses, history.get(), report);
                             // A roster that could not be read would export as no rounds at all.
-                            problem = players->ReadProblem();
-                            if (bytes.isEmpty() || !problem.isEmpty())
+                            read = players->Readable();
+                            if (bytes.isEmpty() || !read)
                                 return;
-                            reason = Data::SaveExport(path, bytes);
+                            saved = Data::SaveExport(path, bytes);
                         });
     if (!done)
         return;
-    if (!problem.isEmpty()) {
-        Boxes::ShowError(problem);
+    if (!read) {
+        Boxes::ShowError(read.Reason());
         return;
     }
-    if (!reason.isEmpty()) {
-        unableToWrite(reason);
+    if (!saved) {
+        unableToWrite(saved.Reason());
         return;
     }
     LastExport = path;

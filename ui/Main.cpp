@@ -354,8 +354,8 @@ void TMainForm::FormCreate()
 
     ShowPlayerNames(roster.SortedNames);
     // An existing file that cannot be read would otherwise show as an empty roster.
-    if (const QString problem = PlayersIni->ReadProblem(); !problem.isEmpty())
-        Boxes::ShowTopLevelError(problem);
+    if (const Data::Outcome<> read = PlayersIni->Readable(); !read)
+        Boxes::ShowTopLevelError(read.Reason());
 }
 
 void TMainForm::FormShow()

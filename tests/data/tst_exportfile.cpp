@@ -15,6 +15,7 @@
 
 using namespace Linksmere::Data;
 using Linksmere::Testing::ReadAll;
+using Linksmere::Testing::ReasonOf;
 using Linksmere::Testing::WriteAll;
 
 class TestExportFile : public QObject
@@ -94,8 +95,8 @@ private Q_SLOTS:
             chosen = Path("missing/Rounds.csv");
         }
         const QStringList before = Entries();
-        QCOMPARE(ExportRefusal(chosen), target == "missing folder" ? QString() : reason);
-        QCOMPARE(SaveExport(chosen, "Player,Date\r\n"), reason);
+        QCOMPARE(ReasonOf(ExportAllowed(chosen)), target == "missing folder" ? QString() : reason);
+        QCOMPARE(ReasonOf(SaveExport(chosen, "Player,Date\r\n")), reason);
         QCOMPARE(ReadAll(Path("Players.ini")), roster);
         QCOMPARE(players.ListSections(), QStringList{"Ann"});
         QCOMPARE(Entries(), before);
@@ -118,7 +119,7 @@ private Q_SLOTS:
         const QString chosen = throughLink ? Path("Latest.csv") : real;
         if (throughLink)
             QVERIFY(QFile::link(QStringLiteral("Rounds.csv"), chosen));
-        QCOMPARE(SaveExport(chosen, "new"), QString());
+        QVERIFY(SaveExport(chosen, "new"));
         QCOMPARE(ReadAll(real), QByteArray("new"));
         QCOMPARE(QFileInfo(chosen).isSymLink(), throughLink);
         struct stat st = {};

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 using namespace Linksmere::Data;
+using Linksmere::Testing::ReasonOf;
 
 using Edits = std::vector<ProfileEdit>;
 Q_DECLARE_METATYPE(Edits)
@@ -793,7 +794,8 @@ private Q_SLOTS:
         });
         ProfileFile ini(FilePath);
         QCOMPARE(ini.ListSections(), QStringList{});
-        QCOMPARE(ini.ReadProblem(), QStringLiteral("Unable to read %1: %2").arg(FilePath, reason));
+        QCOMPARE(ReasonOf(ini.Readable()),
+                 QStringLiteral("Unable to read %1: %2").arg(FilePath, reason));
         try {
             ini.PutText("Test", "K", "1");
             QFAIL("the write was reported as done");
@@ -804,7 +806,7 @@ private Q_SLOTS:
         SetReadFaultHook(nullptr);
         QCOMPARE(Bytes(), old + appended);
         QCOMPARE(DirEntries(), QStringList{"Players.ini"});
-        QCOMPARE(ini.ReadProblem(), QString());
+        QVERIFY(ini.Readable());
         QCOMPARE(ini.GetText("P", "Round1Date", ""), QStringLiteral("2000-05-14"));
     }
 
@@ -1110,7 +1112,7 @@ private Q_SLOTS:
         const QString reason =
             QStringLiteral("%1 is a symbolic link of another user in a folder others can write to")
                 .arg(link);
-        QCOMPARE(ini.ReadProblem(),
+        QCOMPARE(ReasonOf(ini.Readable()),
                  followed ? QString() : QStringLiteral("Unable to read %1: %2").arg(link, reason));
         try {
             ini.PutText("Vic", "K", "1");
@@ -1247,7 +1249,8 @@ private Q_SLOTS:
 
         ProfileFile ini(FilePath);
         QCOMPARE(ini.ListSections(), QStringList{});
-        QCOMPARE(ini.ReadProblem(), QStringLiteral("Unable to read %1: %2").arg(FilePath, reason));
+        QCOMPARE(ReasonOf(ini.Readable()),
+                 QStringLiteral("Unable to read %1: %2").arg(FilePath, reason));
         try {
             ini.PutText("A", "K", "1");
             QFAIL("the write was reported as done");

@@ -100,7 +100,7 @@ void TestRoundsCsv::RoundTrip()
     LoadCourseList(coursesFile, courses);
 
     const QString path = dir.filePath(QStringLiteral("Rounds.csv"));
-    QCOMPARE(SaveExport(path, RoundsCsv(players, courses)), QString());
+    QVERIFY(SaveExport(path, RoundsCsv(players, courses)));
     const QByteArray bytes = ReadAll(path);
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
 

@@ -17,6 +17,7 @@
 using namespace Linksmere;
 using namespace Linksmere::Data;
 using Linksmere::Testing::ReadAll;
+using Linksmere::Testing::ReasonOf;
 using Linksmere::Testing::WriteAll;
 
 namespace {
@@ -129,8 +130,9 @@ private Q_SLOTS:
         QFETCH(int, duplicates);
         QFETCH(int, unknownCourses);
         QFETCH(QStringList, refused);
-        const ImportPlan plan = PlanImport(csv, *Players, *History, Courses);
-        QCOMPARE(plan.Problem, QString());
+        const Outcome<ImportPlan> planned = PlanImport(csv, *Players, *History, Courses);
+        QCOMPARE(ReasonOf(planned), QString());
+        const ImportPlan& plan = *planned;
         QStringList rows;
         for (const ImportPlan::Row& r : plan.Added)
             rows << r.Player + u' ' + QString::fromStdString(r.Round.Date) + u' ' +
@@ -149,11 +151,10 @@ private Q_SLOTS:
     void NoHeader()
     {
         const QByteArray before = ReadAll(Players->Path());
-        const ImportPlan plan =
+        const Outcome<ImportPlan> plan =
             PlanImport("Ann,2024-01-05,Lakeside,88\n", *Players, *History, Courses);
-        QVERIFY(plan.Problem.contains(QStringLiteral("Player, Date, Course and Score")));
-        QCOMPARE(ImportSummary(plan), plan.Problem);
-        ApplyImport(plan, *Players, *History);
+        QVERIFY(!plan);
+        QVERIFY(plan.Reason().contains(QStringLiteral("Player, Date, Course and Score")));
         QCOMPARE(ReadAll(Players->Path()), before);
     }
 
@@ -165,7 +166,7 @@ private Q_SLOTS:
         for (int day = 25; day >= 1; --day) // newest first, as a file may be
             csv +=
                 "Cy," + DateOf(day).toLatin1() + ",Lakeside," + QByteArray::number(70 + day) + '\n';
-        const ImportPlan plan = PlanImport(csv, *Players, *History, Courses);
+        const ImportPlan plan = *PlanImport(csv, *Players, *History, Courses);
         QCOMPARE(plan.NewPlayers, QStringList{"Cy"});
         QCOMPARE(int(plan.Added.size()), 25);
         ApplyImport(plan, *Players, *History);
@@ -182,7 +183,7 @@ private Q_SLOTS:
 
         const QByteArray players = ReadAll(Players->Path());
         const QByteArray history = ReadAll(History->Path());
-        const ImportPlan again = PlanImport(csv, *Players, *History, Courses);
+        const ImportPlan again = *PlanImport(csv, *Players, *History, Courses);
         QCOMPARE(int(again.Added.size()), 0);
         QCOMPARE(again.Duplicates, 25);
         ApplyImport(again, *Players, *History);
@@ -206,7 +207,7 @@ private Q_SLOTS:
         const ProfileFile sourcePlayers(Players->Path());
         const ProfileFile sourceHistory(History->Path());
         OpenIn(other.path());
-        const ImportPlan plan = PlanImport(csv, *Players, *History, Courses);
+        const ImportPlan plan = *PlanImport(csv, *Players, *History, Courses);
         QCOMPARE(plan.Refused.size(), std::size_t(0));
         ApplyImport(plan, *Players, *History);
         for (const QString& name : {QStringLiteral("Ann"), QStringLiteral("Bo, \"B\"")})

@@ -243,9 +243,8 @@ void TestReport::cleanup()
 QString TestReport::WritePdf(const ReportPage& page)
 {
     const QString path = Dir->filePath(QStringLiteral("report.pdf"));
-    QString error;
-    if (!WriteReportPdf(path, page, &error, LocalPaper(QLocale())))
-        qWarning("WriteReportPdf: %s", qPrintable(error));
+    if (const Data::Outcome<> written = WriteReportPdf(path, page, LocalPaper(QLocale())); !written)
+        qWarning("WriteReportPdf: %s", qPrintable(written.Reason()));
     return path;
 }
 

@@ -787,8 +787,10 @@ void CheckImport(const QByteArray& csv)
     ProfileFile playersFile(players);
     ProfileFile historyFile(history);
     static const Linksmere::Data::CourseList courses;
-    const Linksmere::Data::ImportPlan plan =
+    // A file the import refuses as a whole adds nothing, as an empty plan does.
+    const Linksmere::Data::Outcome<Linksmere::Data::ImportPlan> planned =
         Linksmere::Data::PlanImport(csv, playersFile, historyFile, courses);
+    const Linksmere::Data::ImportPlan plan = planned ? *planned : Linksmere::Data::ImportPlan{};
     for (const auto& row : plan.Added) {
         if (row.Round.Score < 1 || row.Round.Score > 300 || row.Round.Date.size() != 10 ||
             row.Player.isEmpty())
@@ -806,7 +808,9 @@ void CheckImport(const QByteArray& csv)
     if (held != plan.Added.size())
         Finding("an import's rounds are not all in the records (" + std::to_string(held) + " of " +
                 std::to_string(plan.Added.size()) + ")\n  file: " + Printable(csv));
-    if (!Linksmere::Data::PlanImport(csv, playersFile, historyFile, courses).Added.empty())
+    const Linksmere::Data::Outcome<Linksmere::Data::ImportPlan> again =
+        Linksmere::Data::PlanImport(csv, playersFile, historyFile, courses);
+    if (again && !again->Added.empty())
         Finding("the same import again adds rounds\n  file: " + Printable(csv));
 }
 

@@ -114,7 +114,7 @@ int HistoryWriter(const Options& options)
                                QString::fromStdString(r.Course));
             } else if (kind == u"import") {
                 static const Data::CourseList courses;
-                Data::ApplyImport(Data::PlanImport(ImportFile(i), players, history, courses),
+                Data::ApplyImport(*Data::PlanImport(ImportFile(i), players, history, courses),
                                   players, history);
             } else {
                 Data::ErasePlayer(players, history, Name(i));

@@ -61,7 +61,8 @@ int ReadFaultWriter(const Options& options)
     QStringList names = Data::ReadPlayerNames(file);
     Data::SortNames(names);
     Report("listed " + QByteArray::number(names.size()));
-    Report("problem " + file.ReadProblem().toUtf8());
+    const Data::Outcome<> read = file.Readable();
+    Report("problem " + (read ? QByteArray() : read.Reason().toUtf8()));
     const QString player = options.Text(QStringLiteral("player"));
     Data::ReadRounds(file, player);
     try {

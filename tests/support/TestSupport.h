@@ -40,6 +40,15 @@ inline bool WriteAll(const QString& path, const QByteArray& content)
            file.write(content) == content.size();
 }
 
+// What an outcome of the data layer tells: an empty text when it succeeded, otherwise why it
+// failed, so that a row can expect either. A failure without a reason still reads as one.
+template <typename Outcome> QString ReasonOf(const Outcome& outcome)
+{
+    if (outcome)
+        return {};
+    return outcome.Reason().isEmpty() ? QStringLiteral("(failed, no reason)") : outcome.Reason();
+}
+
 inline QString Q(const std::string& text)
 {
     return QString::fromStdString(text);

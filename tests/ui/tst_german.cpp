@@ -407,8 +407,8 @@ private Q_SLOTS:
         const ReportPage page =
             FillReportPage(MainForm->CurrentReport(), QDateTime(QDate(2025, 9, 6), QTime(15, 4)));
         const QString pdf = F.Data->filePath(QStringLiteral("report.pdf"));
-        QString problem;
-        QVERIFY2(WriteReportPdf(pdf, page, &problem, LocalPaper(QLocale())), qPrintable(problem));
+        const Data::Outcome<> written = WriteReportPdf(pdf, page, LocalPaper(QLocale()));
+        QVERIFY2(written, qPrintable(written ? QString() : written.Reason()));
 
         QProcess pdftotext;
         pdftotext.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});

@@ -1,0 +1,15 @@
+#include "Outcome.h"
+
+#include <QCoreApplication>
+
+namespace Linksmere::Data {
+
+QString UnableToWrite(const QString& file, const QString& reason)
+{
+    QString message = QCoreApplication::translate("Data", "Unable to write to %1").arg(file);
+    if (!reason.isEmpty())
+        message += QStringLiteral(": ") + reason;
+    return message;
+}
+
+} // namespace Linksmere::Data
