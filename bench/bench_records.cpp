@@ -12,6 +12,7 @@
 #include "data/RoundsCsv.h"
 #include "data/RoundsImport.h"
 #include "data/Seams.h"
+#include "support/ProfileTesting.h"
 
 #include <benchmark/benchmark.h>
 
@@ -172,9 +173,9 @@ struct OpenFiles
 // The i-th round of a stream of writes spread over the roster.
 void WriteSomeRound(Data::ProfileFile& players, const Roster& roster, int i)
 {
-    Data::WriteRound(players, PlayerName((i * 31) % roster.Count), 1 + i % Core::SlotCount,
-                     QStringLiteral("2026-12-%1").arg(10 + i % 20), 70 + i % 40,
-                     CourseName(i % CourseCount));
+    Testing::WriteRound(players, PlayerName((i * 31) % roster.Count), 1 + i % Core::SlotCount,
+                        QStringLiteral("2026-12-%1").arg(10 + i % 20), 70 + i % 40,
+                        CourseName(i % CourseCount));
 }
 
 void BM_PlayerSwitch(benchmark::State& state)
@@ -490,8 +491,8 @@ void RunCommand(Command command, Data::ProfileFile& players, Data::ProfileFile& 
         const std::optional<Core::StoredRound> shown = Data::ReadRound(players, name, 1);
         Data::DeleteShownRound(players, name, *shown);
         state.PauseTiming();
-        Data::WriteRound(players, name, 1, QString::fromStdString(shown->Date), shown->Score,
-                         QString::fromStdString(shown->Course));
+        Testing::WriteRound(players, name, 1, QString::fromStdString(shown->Date), shown->Score,
+                            QString::fromStdString(shown->Course));
         state.ResumeTiming();
         return;
     }
@@ -508,8 +509,8 @@ void RunCommand(Command command, Data::ProfileFile& players, Data::ProfileFile& 
         Data::ErasePlayer(players, history, name);
         state.PauseTiming();
         for (const Core::StoredRound& r : rounds)
-            Data::WriteRound(players, name, r.Slot, QString::fromStdString(r.Date), r.Score,
-                             QString::fromStdString(r.Course));
+            Testing::WriteRound(players, name, r.Slot, QString::fromStdString(r.Date), r.Score,
+                                QString::fromStdString(r.Course));
         state.ResumeTiming();
         return;
     }

@@ -111,15 +111,4 @@ RoundTable::Defaults RoundTable::NewestDefaults() const
     return {newest.Score, newest.CourseName};
 }
 
-int RoundTable::RoundCount() const
-{
-    int count = 0;
-    for (const RoundRow& row : TableRows) {
-        if (!row.HasRound())
-            break;
-        ++count;
-    }
-    return count;
-}
-
 } // namespace Linksmere::Core

@@ -90,7 +90,6 @@ public:
 
     const RoundRow& Row(int index) const { return TableRows.at(static_cast<std::size_t>(index)); }
     const Rows& AllRows() const { return TableRows; }
-    int RoundCount() const;
 
 private:
     Rows TableRows;

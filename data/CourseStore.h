@@ -35,7 +35,6 @@ class CourseList
 public:
     int Count() const { return static_cast<int>(Entries.size()); }
     const CourseEntry& At(int index) const { return Entries.at(index); }
-    const QList<CourseEntry>& All() const { return Entries; }
 
     // Index of the first entry whose name equals the given one without regard to case, or -1.
     int FindCourse(const QString& name) const;

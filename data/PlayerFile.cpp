@@ -92,26 +92,11 @@ std::vector<ProfileEdit> RoundEditsFor(const QString& name, int slot, const QStr
             ProfileEdit::Put(name, CourseKey(slot), course)};
 }
 
-namespace {
-
-std::vector<ProfileEdit> RoundRemovals(const QString& name, int slot)
+std::vector<ProfileEdit> RoundRemovalsFor(const QString& name, int slot)
 {
     return {ProfileEdit::RemoveKey(name, DateKey(slot)),
             ProfileEdit::RemoveKey(name, ScoreKey(slot)),
             ProfileEdit::RemoveKey(name, CourseKey(slot))};
-}
-
-} // namespace
-
-void WriteRound(ProfileFile& players, const QString& name, int slot, const QString& date, int score,
-                const QString& course)
-{
-    players.Apply(RoundEditsFor(name, slot, date, score, course));
-}
-
-void DeleteRound(ProfileFile& players, const QString& name, int slot)
-{
-    players.Apply(RoundRemovals(name, slot));
 }
 
 int AddRound(ProfileFile& players, const QString& name, const QString& date, int score,
@@ -134,7 +119,7 @@ bool DeleteShownRound(ProfileFile& players, const QString& name, const Core::Sto
         const std::optional<Core::StoredRound> stored = ReadRound(current, name, shown.Slot);
         deleted = stored && stored->Date == shown.Date && stored->Score == shown.Score &&
                   stored->Course == shown.Course;
-        return deleted ? RoundRemovals(name, shown.Slot) : std::vector<ProfileEdit>{};
+        return deleted ? RoundRemovalsFor(name, shown.Slot) : std::vector<ProfileEdit>{};
     });
     return deleted;
 }

@@ -25,13 +25,10 @@ std::optional<Core::StoredRound> ReadRound(const ProfileFile& players, const QSt
                                            int slot);
 // Every stored round of the player, in slot order.
 std::vector<Core::StoredRound> ReadRounds(const ProfileFile& players, const QString& name);
-// Writes the three keys of a slot in one replacement of the file.
-void WriteRound(ProfileFile& players, const QString& name, int slot, const QString& date, int score,
-                const QString& course);
-void DeleteRound(ProfileFile& players, const QString& name, int slot);
-// The edits that write a slot's three keys.
+// The edits that write a slot's three keys, and those that remove them.
 std::vector<ProfileEdit> RoundEditsFor(const QString& name, int slot, const QString& date,
                                        int score, const QString& course);
+std::vector<ProfileEdit> RoundRemovalsFor(const QString& name, int slot);
 
 // New Round: chooses the slot from the rounds stored at the moment of writing, under the
 // lock of the write itself, so that a round another copy of the program has just stored is

@@ -178,11 +178,6 @@ QStringList ProfileFile::ListSections() const
     return names;
 }
 
-bool ProfileFile::SectionExists(const QString& section) const
-{
-    return Current().Find(Cache::WantedFor(section)) >= 0;
-}
-
 QString ProfileFile::GetText(const QString& section, const QString& key,
                              const QString& defaultText) const
 {
@@ -280,16 +275,6 @@ int ProfileFile::NumberOf(const QString& text, int defaultValue)
 bool ProfileFile::SameName(const QString& a, const QString& b)
 {
     return Detail::Fold(a) == Detail::Fold(b);
-}
-
-void ProfileFile::PutText(const QString& section, const QString& key, const QString& value)
-{
-    Apply({ProfileEdit::Put(section, key, value)});
-}
-
-void ProfileFile::PutNumber(const QString& section, const QString& key, int value)
-{
-    PutText(section, key, QString::number(value));
 }
 
 void ProfileFile::RemoveKey(const QString& section, const QString& key)

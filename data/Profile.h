@@ -136,11 +136,6 @@ public:
     // object need not read the file again. Only once the twin's thread is done with it.
     void TakeOver(ProfileFile& twin);
 
-    // The name as given at creation: used in error messages.
-    const QString& FileName() const { return GivenName; }
-    // The path the file is read from and written to.
-    const QString& Path() const { return ResolvedPath; }
-
     // A checked read that tells whether the file could be read whole: a Failure ("Unable to
     // read <file>: <reason>") when it exists but cannot be, and the reads then give defaults.
     Outcome<> Readable() const;
@@ -156,7 +151,6 @@ public:
 
     // Every section header in file order, duplicates included.
     QStringList ListSections() const;
-    bool SectionExists(const QString& section) const;
     QString GetText(const QString& section, const QString& key, const QString& defaultText) const;
     // The value read by the integer rule; the default when absent, empty or not an integer.
     int GetNumber(const QString& section, const QString& key, int defaultValue) const;
@@ -204,8 +198,6 @@ public:
     std::vector<SectionTexts> ReadSections(const QStringList& keys,
                                            const QString& defaultText) const;
 
-    void PutText(const QString& section, const QString& key, const QString& value);
-    void PutNumber(const QString& section, const QString& key, int value);
     void RemoveKey(const QString& section, const QString& key);
     void RemoveSection(const QString& section);
 

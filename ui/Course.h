@@ -29,12 +29,10 @@ class CourseGridTable : public QTableWidget
 public:
     explicit CourseGridTable(QWidget* parent = nullptr);
 
-    int GridRowCount() const { return rowCount() + 1; }
     void SetGridRowCount(int rows);
     // The current grid row: 0 while no course row is current.
     int GridRow() const;
     void SetGridRow(int row);
-    bool HeaderFixed() const { return IsHeaderFixed; }
     // Makes the header row fixed again; grid row 1 becomes current.
     void FixHeader();
 

@@ -117,16 +117,6 @@ void TTrendChart::SetData(QList<QPointF> differentials, QList<QPointF> index,
     update();
 }
 
-QList<qint64> TTrendChart::DateTicks() const
-{
-    return Arrange().DateTicks;
-}
-
-QRectF TTrendChart::PlotArea() const
-{
-    return Arrange().Plot;
-}
-
 QSize TTrendChart::sizeHint() const
 {
     return QSize(640, 360);

@@ -9,6 +9,10 @@
 
 namespace Linksmere {
 
+namespace Testing {
+struct TrendChartProbe;
+}
+
 // The Handicap Trend window's chart: each differential as a dot, and the pre-2020 and WHS
 // indexes as lines, over a date axis and a value axis, with a legend below. x values are
 // milliseconds since the epoch, y values strokes. Framed like the table below it.
@@ -23,17 +27,6 @@ public:
     void SetData(QList<QPointF> differentials, QList<QPointF> index, QList<QPointF> whsIndex,
                  qint64 firstMs, qint64 lastMs, qreal low, qreal high);
 
-    const QList<QPointF>& Differentials() const { return DifferentialPoints; }
-    const QList<QPointF>& IndexLine() const { return IndexPoints; }
-    const QList<QPointF>& WhsIndexLine() const { return WhsIndexPoints; }
-    qint64 FirstMs() const { return First; }
-    qint64 LastMs() const { return Last; }
-    const Core::NiceScale& ValueScale() const { return Scale; }
-    // The labelled dates at the chart's present width, as many as fit up to six.
-    QList<qint64> DateTicks() const;
-    // Where the axes' ranges are drawn: FirstMs at the left edge, the scale's Min at the bottom.
-    QRectF PlotArea() const;
-
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -41,6 +34,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The window tests look at what is drawn through it.
+    friend struct Testing::TrendChartProbe;
+
     struct Layout
     {
         QRectF Plot;

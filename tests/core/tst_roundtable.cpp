@@ -7,6 +7,7 @@
 
 using namespace Linksmere::Core;
 using Linksmere::Testing::Q;
+using Linksmere::Testing::RoundCount;
 
 namespace {
 
@@ -118,7 +119,7 @@ void TestRoundTable::RowTexts()
                                            lookup);
 
     QVERIFY(result.MissingCourses.empty());
-    QCOMPARE(table.RoundCount(), 3);
+    QCOMPARE(RoundCount(table), 3);
     const RoundRow& newest = table.Row(0);
     QCOMPARE(Q(newest.DateText), QStringLiteral("2024-06-01"));
     QCOMPARE(Q(newest.CourseName), QStringLiteral("Oaks"));
@@ -233,11 +234,11 @@ void TestRoundTable::RebuildClearsOldRows()
     for (int slot = 1; slot <= SlotCount; ++slot)
         twenty.push_back({slot, "2024-01-" + std::to_string(10 + slot), 70 + slot, "Pines"});
     table.Build(twenty, Pines);
-    QCOMPARE(table.RoundCount(), 20);
+    QCOMPARE(RoundCount(table), 20);
 
     // The newest row held a differential before; now its course is missing.
     table.Build({{20, "2024-12-01", 99, "Gone"}, {3, "2024-02-01", 80, "Pines"}}, Pines);
-    QCOMPARE(table.RoundCount(), 2);
+    QCOMPARE(RoundCount(table), 2);
     QVERIFY(!table.Row(0).HasDifferential);
     QVERIFY(table.Row(0).DiffText.empty());
     QVERIFY(table.Row(1).HasDifferential);
@@ -251,7 +252,7 @@ void TestRoundTable::EmptyTable()
     const BuildResult result = table.Build({}, Pines);
 
     QVERIFY(result.MissingCourses.empty());
-    QCOMPARE(table.RoundCount(), 0);
+    QCOMPARE(RoundCount(table), 0);
     VerifyEmptyFrom(table, 0);
     QCOMPARE(table.ChooseSlot(), 1);
 }

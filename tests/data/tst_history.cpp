@@ -51,6 +51,8 @@ class TestHistory : public QObject
 
 private:
     std::unique_ptr<QTemporaryDir> Dir;
+    QString PlayersPath;
+    QString HistoryPath;
     std::unique_ptr<ProfileFile> Players;
     std::unique_ptr<ProfileFile> History;
 
@@ -62,8 +64,8 @@ private:
     std::vector<RecordRound> Record() const
     {
         // Fresh objects: what another reader of the files sees.
-        const ProfileFile players(Players->Path());
-        const ProfileFile history(History->Path());
+        const ProfileFile players(PlayersPath);
+        const ProfileFile history(HistoryPath);
         return ReadRecord(players, history, QStringLiteral("Ann"));
     }
 
@@ -72,8 +74,10 @@ private Q_SLOTS:
     {
         Dir = std::make_unique<QTemporaryDir>();
         QVERIFY(Dir->isValid());
-        Players = std::make_unique<ProfileFile>(Dir->filePath(QStringLiteral("Players.ini")));
-        History = std::make_unique<ProfileFile>(Dir->filePath(QStringLiteral("History.ini")));
+        PlayersPath = Dir->filePath(QStringLiteral("Players.ini"));
+        HistoryPath = Dir->filePath(QStringLiteral("History.ini"));
+        Players = std::make_unique<ProfileFile>(PlayersPath);
+        History = std::make_unique<ProfileFile>(HistoryPath);
         SetSaveFaultHook(nullptr);
         SetWaitSeams(nullptr, std::chrono::nanoseconds(0));
         AddPlayer(*Players, QStringLiteral("Ann"));
@@ -106,8 +110,8 @@ private Q_SLOTS:
         for (const RecordRound& r : record)
             inSlots += r.HistoryNumber == 0 ? 1 : 0;
         QCOMPARE(inSlots, std::min(rounds, 20));
-        QCOMPARE(int(ReadRounds(ProfileFile(Players->Path()), "Ann").size()), std::min(rounds, 20));
-        QCOMPARE(int(ReadHistory(ProfileFile(History->Path()), "Ann").size()),
+        QCOMPARE(int(ReadRounds(ProfileFile(PlayersPath), "Ann").size()), std::min(rounds, 20));
+        QCOMPARE(int(ReadHistory(ProfileFile(HistoryPath), "Ann").size()),
                  std::max(0, rounds - 20));
     }
 
@@ -155,7 +159,7 @@ private Q_SLOTS:
         Add(21);
         Add(22);
         QCOMPARE(Texts(Record()), Expected(1, 22));
-        QCOMPARE(int(ReadHistory(ProfileFile(History->Path()), "Ann").size()), 2);
+        QCOMPARE(int(ReadHistory(ProfileFile(HistoryPath), "Ann").size()), 2);
     }
 
     // Delete Round takes a slot's round for good and leaves the history; a round of the
@@ -183,7 +187,7 @@ private Q_SLOTS:
 
         ErasePlayer(*Players, *History, "Ann");
         QCOMPARE(ReadPlayerNames(*Players), QStringList{});
-        QCOMPARE(ProfileFile(History->Path()).ListSections(), QStringList{});
+        QCOMPARE(ProfileFile(HistoryPath).ListSections(), QStringList{});
         AddPlayer(*Players, "Ann");
         QCOMPARE(Texts(Record()), QStringList{});
     }
@@ -193,15 +197,15 @@ private Q_SLOTS:
     // over, and New Round is refused rather than lose the round leaving its slot.
     void HandEditedHistory()
     {
-        QVERIFY(WriteAll(History->Path(), "; kept\r\n[Bob]\r\nround2date=2020-01-02\r\n"
-                                          "Round2Score=90\r\nRound2Course=Old Links\r\n"));
+        QVERIFY(WriteAll(HistoryPath, "; kept\r\n[Bob]\r\nround2date=2020-01-02\r\n"
+                                      "Round2Score=90\r\nRound2Course=Old Links\r\n"));
         AddPlayer(*Players, "Bob");
         const std::vector<RecordRound> record = ReadRecord(*Players, *History, "Bob");
         QCOMPARE(Texts(record), QStringList{"2020-01-02 90"});
         QCOMPARE(record.front().Round.Course, std::string("Old Links"));
         for (int round = 1; round <= 21; ++round)
             AddRound(*Players, *History, "Bob", DateOf(round), 60 + round, "Lakeside");
-        const QByteArray kept = ReadAll(History->Path());
+        const QByteArray kept = ReadAll(HistoryPath);
         QVERIFY(kept.startsWith("; kept\r\n[Bob]\r\nround2date=2020-01-02\r\n"));
         QVERIFY(kept.contains(QByteArray("Round3Date=" + DateOf(1).toLatin1() + "\r\n")));
         QCOMPARE(ReadRecord(*Players, *History, "Bob").size(), std::size_t(22));

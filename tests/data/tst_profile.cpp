@@ -1,6 +1,7 @@
 // The profile file service: what a read returns and what bytes a write leaves in the file.
 #include "data/Profile.h"
 #include "data/Seams.h"
+#include "support/ProfileTesting.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -21,6 +22,8 @@
 #include <unistd.h>
 
 using namespace Linksmere::Data;
+using Linksmere::Testing::PutNumber;
+using Linksmere::Testing::PutText;
 using Linksmere::Testing::ReasonOf;
 
 using Edits = std::vector<ProfileEdit>;
@@ -533,9 +536,9 @@ private Q_SLOTS:
     void ReadSeesWriteAtOnce()
     {
         ProfileFile ini(FilePath);
-        ini.PutText("A", "K", "1");
+        PutText(ini, "A", "K", "1");
         QCOMPARE(ini.GetText("A", "K", ""), QStringLiteral("1"));
-        ini.PutNumber("A", "K", -12);
+        PutNumber(ini, "A", "K", -12);
         QCOMPARE(ini.GetNumber("A", "K", 0), -12);
         QCOMPARE(Bytes(), QByteArray("[A]\nK=-12\n"));
     }
@@ -560,11 +563,11 @@ private Q_SLOTS:
 
         // A change by another writer is also kept when this object writes next.
         ProfileFile writer(FilePath);
-        writer.PutText("A", "L", "3");
+        PutText(writer, "A", "L", "3");
         ProfileFile stale(FilePath);
         QCOMPARE(stale.GetText("A", "K", ""), QStringLiteral("2"));
-        writer.PutText("B", "M", "4");
-        stale.PutText("C", "N", "5");
+        PutText(writer, "B", "M", "4");
+        PutText(stale, "C", "N", "5");
         QCOMPARE(Bytes(), QByteArray("[A]\nK=2\nL=3\n[B]\nM=4\n[C]\nN=5\n"));
     }
 
@@ -646,7 +649,7 @@ private Q_SLOTS:
             return 0;
         });
         ProfileFile ini(FilePath);
-        ini.PutText("A", "K", "1");
+        PutText(ini, "A", "K", "1");
         opens = 0;
         QCOMPARE(ini.GetText("A", "K", ""), QStringLiteral("1"));
         QCOMPARE(ini.ListSections(), QStringList{"A"});
@@ -681,7 +684,7 @@ private Q_SLOTS:
         {
             ProfileFile ini(FilePath);
             for (int i = 0; i < writes; ++i)
-                ini.PutNumber(QString::fromLatin1(who), QStringLiteral("K%1").arg(i), i);
+                PutNumber(ini, QString::fromLatin1(who), QStringLiteral("K%1").arg(i), i);
         }
         if (child == 0)
             ::_exit(0);
@@ -729,7 +732,7 @@ private Q_SLOTS:
         }
         ProfileFile ini(path);
         try {
-            ini.PutText("A", "K", "2");
+            PutText(ini, "A", "K", "2");
             QFAIL("the write was reported as done");
         } catch (const WriteError& e) {
             QCOMPARE(e.Message(), QStringLiteral("Unable to write to %1: %2").arg(path, reason));
@@ -797,7 +800,7 @@ private Q_SLOTS:
         QCOMPARE(ReasonOf(ini.Readable()),
                  QStringLiteral("Unable to read %1: %2").arg(FilePath, reason));
         try {
-            ini.PutText("Test", "K", "1");
+            PutText(ini, "Test", "K", "1");
             QFAIL("the write was reported as done");
         } catch (const WriteError& e) {
             QCOMPARE(e.Message(),
@@ -881,7 +884,7 @@ private Q_SLOTS:
         }
         QCOMPARE(ini.ListSections(), QStringList{"Player 19999"});
         ProfileFile writer(FilePath);
-        writer.PutText("A", "K", "1");
+        PutText(writer, "A", "K", "1");
         QCOMPARE(Bytes(), QByteArray("[Player 19999]\nRound1Date=2009-09-09\n[A]\nK=1\n"));
     }
 
@@ -949,15 +952,15 @@ private Q_SLOTS:
         if (other == "half" || other == "busy") {
             otherWrites(whole.left(8)); // truncated, the first section written back
         } else if (other == "copy") {
-            ProfileFile(FilePath).PutText("B", "K", "3");
+            PutText(ProfileFile(FilePath), "B", "K", "3");
         } else {
-            ini.PutText("B", "K", "3");
+            PutText(ini, "B", "K", "3");
         }
         advance(std::chrono::milliseconds(10));
         slept = std::chrono::nanoseconds(0);
         sleeps = 0;
         try {
-            ini.PutText("A", "L", "9");
+            PutText(ini, "A", "L", "9");
             QVERIFY(!refused);
         } catch (const WriteError& e) {
             QVERIFY(refused);
@@ -993,10 +996,10 @@ private Q_SLOTS:
             }
             return false;
         });
-        ini.PutText("A", "K", "1");
+        PutText(ini, "A", "K", "1");
         QVERIFY(appended);
         QCOMPARE(ini.ListSections(), (QStringList{"A", "Other"}));
-        ini.PutText("A", "L", "2");
+        PutText(ini, "A", "L", "2");
         QCOMPARE(Bytes(), QByteArray("[A]\nK=1\nL=2\n[Other]\n"));
     }
 
@@ -1016,7 +1019,7 @@ private Q_SLOTS:
         SetWaitIndicator([&](bool waiting) { shown << waiting; });
         ProfileFile ini(FilePath);
         try {
-            ini.PutText("A", "K", "2");
+            PutText(ini, "A", "K", "2");
             QFAIL("the write was reported as done");
         } catch (const WriteError& e) {
             QCOMPARE(e.Message(),
@@ -1028,7 +1031,7 @@ private Q_SLOTS:
         QCOMPARE(Bytes(), old);
         ::close(held);
         shown.clear();
-        ini.PutText("A", "K", "2");
+        PutText(ini, "A", "K", "2");
         QCOMPARE(Bytes(), QByteArray("[A]\nK=2\n"));
         QCOMPARE(shown, QList<bool>{});
         SetWaitIndicator(nullptr);
@@ -1051,7 +1054,7 @@ private Q_SLOTS:
         const QString folder = Dir.filePath("shared");
         QVERIFY(QDir(Dir.path()).mkdir("shared"));
         QCOMPARE(::chmod(Native(folder).constData(), static_cast<mode_t>(folderMode)), 0);
-        ProfileFile(folder + "/Players.ini").PutText("A", "K", "1");
+        PutText(ProfileFile(folder + "/Players.ini"), "A", "K", "1");
         struct stat st = {};
         QCOMPARE(::lstat(Native(folder + "/.linksmere.lock").constData(), &st), 0);
         QVERIFY(S_ISREG(st.st_mode));
@@ -1115,7 +1118,7 @@ private Q_SLOTS:
         QCOMPARE(ReasonOf(ini.Readable()),
                  followed ? QString() : QStringLiteral("Unable to read %1: %2").arg(link, reason));
         try {
-            ini.PutText("Vic", "K", "1");
+            PutText(ini, "Vic", "K", "1");
             QVERIFY(followed);
         } catch (const WriteError& e) {
             QVERIFY(!followed);
@@ -1165,7 +1168,7 @@ private Q_SLOTS:
                          ::setuid(65534) != 0)
                          return 2;
                      try {
-                         ProfileFile(path).PutText("A", "K", "1");
+                         PutText(ProfileFile(path), "A", "K", "1");
                      } catch (const WriteError&) {
                          return 3;
                      }
@@ -1189,7 +1192,7 @@ private Q_SLOTS:
         WriteBytes(text);
         ProfileFile ini(FilePath);
         QCOMPARE(ini.ListSections().size(), 20000);
-        ini.PutText("Player 7", "Round1Score", "80");
+        PutText(ini, "Player 7", "Round1Score", "80");
         QCOMPARE(ini.GetText("Player 7", "Round1Score", ""), QStringLiteral("80"));
         const QByteArray maps = Linksmere::Testing::ReadAll(QStringLiteral("/proc/self/maps"));
         QVERIFY(maps.contains("[stack]"));
@@ -1207,7 +1210,7 @@ private Q_SLOTS:
         WriteBytes(old);
         SetSaveFaultHook([](SaveStep s) { return s == SaveStep::Lock; });
         ProfileFile ini(FilePath);
-        QVERIFY_THROWS_EXCEPTION(WriteError, ini.PutText("A", "K", "2"));
+        QVERIFY_THROWS_EXCEPTION(WriteError, PutText(ini, "A", "K", "2"));
         QCOMPARE(Bytes(), old);
         QCOMPARE(DirEntries(), QStringList{"Players.ini"});
     }
@@ -1252,7 +1255,7 @@ private Q_SLOTS:
         QCOMPARE(ReasonOf(ini.Readable()),
                  QStringLiteral("Unable to read %1: %2").arg(FilePath, reason));
         try {
-            ini.PutText("A", "K", "1");
+            PutText(ini, "A", "K", "1");
             QFAIL("the write was reported as done");
         } catch (const WriteError& e) {
             QCOMPARE(e.Message(),
@@ -1284,7 +1287,7 @@ private Q_SLOTS:
             ::open(Native(Dir.filePath(".Players.ini.linksmere-Live00")).constData(), O_RDONLY);
         QVERIFY(live >= 0);
         QCOMPARE(::flock(live, LOCK_EX), 0);
-        ProfileFile(FilePath).PutText("A", "K", "1");
+        PutText(ProfileFile(FilePath), "A", "K", "1");
         ::close(live);
         QStringList left = DirEntries();
         left.sort();
@@ -1300,7 +1303,7 @@ private Q_SLOTS:
         WriteBytes("[A]\n");
         QCOMPARE(::chown(Native(FilePath).constData(), 1234, 2345), 0);
         QCOMPARE(::chmod(Native(FilePath).constData(), 0664), 0);
-        ProfileFile(FilePath).PutText("A", "K", "1");
+        PutText(ProfileFile(FilePath), "A", "K", "1");
         struct stat st = {};
         QCOMPARE(::stat(Native(FilePath).constData(), &st), 0);
         QCOMPARE(st.st_uid, uid_t(1234));
@@ -1396,7 +1399,7 @@ private Q_SLOTS:
         QCOMPARE(ExitOfChild([&] {
                      ::umask(static_cast<mode_t>(mask));
                      try {
-                         ProfileFile(FilePath).PutText("A", "K", "1");
+                         PutText(ProfileFile(FilePath), "A", "K", "1");
                      } catch (const WriteError&) {
                          return 3;
                      }
@@ -1412,7 +1415,7 @@ private Q_SLOTS:
     {
         WriteBytes("[A]\n");
         QCOMPARE(::chmod(QFile::encodeName(FilePath).constData(), 0640), 0);
-        ProfileFile(FilePath).PutText("A", "K", "1");
+        PutText(ProfileFile(FilePath), "A", "K", "1");
         struct stat st = {};
         QCOMPARE(::stat(QFile::encodeName(FilePath).constData(), &st), 0);
         QCOMPARE(st.st_mode & 07777, 0640u);
@@ -1429,7 +1432,7 @@ private Q_SLOTS:
         }
         QVERIFY(QFile::link("real/Players.ini", FilePath));
         ProfileFile ini(FilePath);
-        ini.PutText("A", "K", "1");
+        PutText(ini, "A", "K", "1");
         QVERIFY(QFileInfo(FilePath).isSymLink());
         QFile f(target);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -1447,8 +1450,8 @@ private Q_SLOTS:
             QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
         QVERIFY(config.startsWith(Dir.path()));
         ProfileFile ini(QStringLiteral("Linksmere.ini"));
-        QCOMPARE(ini.Path(), config + "/Linksmere.ini");
-        ini.PutNumber("RoundColumn", "Date", 70);
+        QVERIFY(!QFile::exists(config + "/Linksmere.ini"));
+        PutNumber(ini, "RoundColumn", "Date", 70);
         QVERIFY(QFile::exists(config + "/Linksmere.ini"));
         qputenv("HOME", home);
     }

@@ -4,6 +4,7 @@
 #include "data/PlayerFile.h"
 #include "data/Profile.h"
 #include "data/Seams.h"
+#include "support/ProfileTesting.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -16,7 +17,9 @@
 
 using namespace Linksmere;
 using namespace Linksmere::Data;
+using Linksmere::Testing::DeleteRound;
 using Linksmere::Testing::ReadAll;
+using Linksmere::Testing::WriteRound;
 
 class TestRecords : public QObject
 {
@@ -203,8 +206,8 @@ private Q_SLOTS:
         CourseList list;
         LoadCourseList(ini, list);
         QStringList names;
-        for (const CourseEntry& e : list.All())
-            names.append(e.Name);
+        for (int i = 0; i < list.Count(); ++i)
+            names.append(list.At(i).Name);
         QCOMPARE(names, (QStringList{"apple valley", "Banana Ridge", "Lakeside", "Pine Hollow",
                                      "Zenith"}));
         struct Expected

@@ -45,6 +45,8 @@ class TestRoundsImport : public QObject
 
 private:
     std::unique_ptr<QTemporaryDir> Dir;
+    QString PlayersPath;
+    QString HistoryPath;
     std::unique_ptr<ProfileFile> Players;
     std::unique_ptr<ProfileFile> History;
     std::unique_ptr<ProfileFile> CourseFile;
@@ -52,8 +54,10 @@ private:
 
     void OpenIn(const QString& folder)
     {
-        Players = std::make_unique<ProfileFile>(folder + QStringLiteral("/Players.ini"));
-        History = std::make_unique<ProfileFile>(folder + QStringLiteral("/History.ini"));
+        PlayersPath = folder + QStringLiteral("/Players.ini");
+        HistoryPath = folder + QStringLiteral("/History.ini");
+        Players = std::make_unique<ProfileFile>(PlayersPath);
+        History = std::make_unique<ProfileFile>(HistoryPath);
         CourseFile = std::make_unique<ProfileFile>(folder + QStringLiteral("/Courses.ini"));
         LoadCourseList(*CourseFile, Courses);
     }
@@ -150,12 +154,12 @@ private Q_SLOTS:
 
     void NoHeader()
     {
-        const QByteArray before = ReadAll(Players->Path());
+        const QByteArray before = ReadAll(PlayersPath);
         const Outcome<ImportPlan> plan =
             PlanImport("Ann,2024-01-05,Lakeside,88\n", *Players, *History, Courses);
         QVERIFY(!plan);
         QVERIFY(plan.Reason().contains(QStringLiteral("Player, Date, Course and Score")));
-        QCOMPARE(ReadAll(Players->Path()), before);
+        QCOMPARE(ReadAll(PlayersPath), before);
     }
 
     // Twenty-five rounds of a new player: the newest twenty in the slots, the rest in the
@@ -175,20 +179,20 @@ private Q_SLOTS:
         for (int day = 1; day <= 25; ++day)
             expected << DateOf(day) + u' ' + QString::number(70 + day) +
                             QStringLiteral(" Lakeside");
-        QCOMPARE(Texts(ProfileFile(Players->Path()), ProfileFile(History->Path()), "Cy"), expected);
-        const std::vector<Core::StoredRound> slots = ReadRounds(ProfileFile(Players->Path()), "Cy");
+        QCOMPARE(Texts(ProfileFile(PlayersPath), ProfileFile(HistoryPath), "Cy"), expected);
+        const std::vector<Core::StoredRound> slots = ReadRounds(ProfileFile(PlayersPath), "Cy");
         QCOMPARE(int(slots.size()), 20);
         for (const Core::StoredRound& r : slots)
             QVERIFY(r.Date >= DateOf(6).toStdString());
 
-        const QByteArray players = ReadAll(Players->Path());
-        const QByteArray history = ReadAll(History->Path());
+        const QByteArray players = ReadAll(PlayersPath);
+        const QByteArray history = ReadAll(HistoryPath);
         const ImportPlan again = *PlanImport(csv, *Players, *History, Courses);
         QCOMPARE(int(again.Added.size()), 0);
         QCOMPARE(again.Duplicates, 25);
         ApplyImport(again, *Players, *History);
-        QCOMPARE(ReadAll(History->Path()), history);
-        QVERIFY(ReadAll(Players->Path()) == players);
+        QCOMPARE(ReadAll(HistoryPath), history);
+        QVERIFY(ReadAll(PlayersPath) == players);
     }
 
     // Two players with more rounds than the slots hold, exported and imported into empty
@@ -204,8 +208,8 @@ private Q_SLOTS:
         QTemporaryDir other;
         QVERIFY(WriteAll(other.filePath(QStringLiteral("Courses.ini")),
                          "[Lakeside]\nSlope=125\nRating=715\n"));
-        const ProfileFile sourcePlayers(Players->Path());
-        const ProfileFile sourceHistory(History->Path());
+        const ProfileFile sourcePlayers(PlayersPath);
+        const ProfileFile sourceHistory(HistoryPath);
         OpenIn(other.path());
         const ImportPlan plan = *PlanImport(csv, *Players, *History, Courses);
         QCOMPARE(plan.Refused.size(), std::size_t(0));

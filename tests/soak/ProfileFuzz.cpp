@@ -12,6 +12,7 @@
 #include "data/Profile.h"
 #include "data/RoundsImport.h"
 #include "data/Seams.h"
+#include "support/ProfileTesting.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -688,12 +689,12 @@ void CheckReads(const Edit& edit, const Model& before, const Model& after,
                    std::string("a removed key still reads") + who, edit, before, after);
             break;
         case ProfileEdit::Kind::RemoveSection:
-            Expect(!f->SectionExists(section), std::string("a removed section still exists") + who,
-                   edit, before, after);
+            Expect(!Linksmere::Testing::SectionExists(*f, section),
+                   std::string("a removed section still exists") + who, edit, before, after);
             break;
         case ProfileEdit::Kind::EnsureSection:
-            Expect(f->SectionExists(section), std::string("the section does not exist") + who, edit,
-                   before, after);
+            Expect(Linksmere::Testing::SectionExists(*f, section),
+                   std::string("the section does not exist") + who, edit, before, after);
             break;
         }
     }

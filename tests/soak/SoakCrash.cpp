@@ -10,6 +10,7 @@
 #include "data/PlayerFile.h"
 #include "data/Profile.h"
 #include "data/Seams.h"
+#include "support/ProfileTesting.h"
 
 #include <QDate>
 #include <QDir>
@@ -231,7 +232,7 @@ bool InFile(Kind kind, const ProfileFile& file, const Layout& layout, int i)
 {
     switch (kind) {
     case Kind::NewPlayer:
-        return file.SectionExists(Numbered("Soak Player ", i));
+        return Linksmere::Testing::SectionExists(file, Numbered("Soak Player ", i));
     case Kind::NewRound: {
         const RoundOp op = NewRoundOp(layout, i);
         const std::optional<Core::StoredRound> round = Data::ReadRound(file, op.Player, op.Slot);
@@ -243,14 +244,14 @@ bool InFile(Kind kind, const ProfileFile& file, const Layout& layout, int i)
         return !Data::ReadRound(file, op.Player, op.Slot);
     }
     case Kind::DeletePlayer:
-        return !file.SectionExists(PlayerName(Spread(i, layout.Players)));
+        return !Linksmere::Testing::SectionExists(file, PlayerName(Spread(i, layout.Players)));
     case Kind::WriteCourse: {
         const QString name = WrittenCourse(layout, i);
         return file.GetNumber(name, QStringLiteral("Slope"), -1) == WrittenSlope(i) &&
                file.GetNumber(name, QStringLiteral("Rating"), -1) == WrittenRating(i);
     }
     case Kind::DeleteCourse:
-        return !file.SectionExists(CourseName(Spread(i, layout.Courses)));
+        return !Linksmere::Testing::SectionExists(file, CourseName(Spread(i, layout.Courses)));
     }
     return false;
 }

@@ -49,6 +49,18 @@ template <typename Outcome> QString ReasonOf(const Outcome& outcome)
     return outcome.Reason().isEmpty() ? QStringLiteral("(failed, no reason)") : outcome.Reason();
 }
 
+// The rows of a round table that hold a round, which come before the empty ones.
+template <typename Table> int RoundCount(const Table& table)
+{
+    int count = 0;
+    for (const auto& row : table.AllRows()) {
+        if (!row.HasRound())
+            break;
+        ++count;
+    }
+    return count;
+}
+
 inline QString Q(const std::string& text)
 {
     return QString::fromStdString(text);

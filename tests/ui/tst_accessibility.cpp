@@ -214,7 +214,7 @@ private Q_SLOTS:
         OpenAll(QString());
         ShowTrendForm();
         QCOMPARE(TrendForm->TrendGrid->item(0, 0)->text(),
-                 Cell(MainForm->Rounds.RoundCount() - 1, 0));
+                 Cell(Testing::RoundCount(MainForm->Rounds) - 1, 0));
 
         QAccessibleInterface* table = Accessible(TrendForm->TrendGrid);
         QCOMPARE(table->role(), QAccessible::Table);

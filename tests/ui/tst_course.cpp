@@ -2,6 +2,7 @@
 #include "data/CourseStore.h"
 #include "data/Profile.h"
 #include "data/Seams.h"
+#include "support/ProfileTesting.h"
 #include "ui/NewCourse.h"
 
 #include <QHeaderView>
@@ -192,7 +193,8 @@ void TestCourse::FirstCourseAddedIsNotCurrent()
     AddCourse(QStringLiteral("Birch Run"), QStringLiteral("72.0"), QStringLiteral("120"));
 
     QCOMPARE(GridNames(), QStringList{QStringLiteral("Birch Run")});
-    QVERIFY(!Grid().HeaderFixed());
+    // A fixed header row would have made the new course's row current.
+    QCOMPARE(Grid().GridRow(), 0);
     // Coming back to the grid by keyboard does not make a course row current either.
     ShowActive(*CourseForm);
     CourseForm->NewButton->setFocus(Qt::TabFocusReason);
@@ -208,7 +210,8 @@ void TestCourse::FirstCourseAddedIsNotCurrent()
     QTest::mouseClick(CourseForm->DeleteButton, Qt::LeftButton);
     QCOMPARE(F.Boxes->Count(Boxes::Kind::Confirm), 1);
     QCOMPARE(GridNames(), QStringList{QStringLiteral("Birch Run")});
-    QVERIFY(Data::ProfileFile(F.CoursesPath()).SectionExists(QStringLiteral("Birch Run")));
+    QVERIFY(
+        Testing::SectionExists(Data::ProfileFile(F.CoursesPath()), QStringLiteral("Birch Run")));
     QVERIFY(CourseForm->isVisible());
 
     // The header row can be made current again, by mouse or by key, until the grid is reset.

@@ -1,6 +1,7 @@
 // The Handicap Trend window and the rounds export: how they are opened, what the trend window
 // shows for a player, and how it follows the main window.
 
+#include "TrendChartProbe.h"
 #include "WindowFixture.h"
 
 #include "ui/Boxes.h"
@@ -225,16 +226,15 @@ private Q_SLOTS:
             QStringLiteral("only playing conditions are left out")));
         // Every round is a point; each index line steps at most twice per round and runs on
         // to the right edge.
-        const TTrendChart* chart = TrendForm->Chart;
-        QCOMPARE(chart->Differentials().size(), rows.size());
-        QVERIFY(chart->WhsIndexLine().size() >= 2);
-        QCOMPARE(chart->WhsIndexLine().last().y(), rows.last().last().toDouble());
+        const TrendChartProbe chart(*TrendForm->Chart);
+        QCOMPARE(chart.Differentials().size(), rows.size());
+        QVERIFY(chart.WhsIndexLine().size() >= 2);
+        QCOMPARE(chart.WhsIndexLine().last().y(), rows.last().last().toDouble());
         for (const QList<QPointF>* series :
-             {&chart->Differentials(), &chart->IndexLine(), &chart->WhsIndexLine()}) {
+             {&chart.Differentials(), &chart.IndexLine(), &chart.WhsIndexLine()}) {
             for (const QPointF& point : *series) {
-                QVERIFY(point.x() >= chart->FirstMs() && point.x() <= chart->LastMs());
-                QVERIFY(point.y() >= chart->ValueScale().Min &&
-                        point.y() <= chart->ValueScale().Max);
+                QVERIFY(point.x() >= chart.FirstMs() && point.x() <= chart.LastMs());
+                QVERIFY(point.y() >= chart.ValueScale().Min && point.y() <= chart.ValueScale().Max);
             }
         }
     }
@@ -252,14 +252,14 @@ private Q_SLOTS:
         OpenWith(Morgan); // a year and more of rounds
         ShowTrendForm();
         TrendForm->resize(size);
-        const TTrendChart* chart = TrendForm->Chart;
-        const QList<qint64> ticks = chart->DateTicks();
+        const TrendChartProbe chart(*TrendForm->Chart);
+        const QList<qint64> ticks = chart.DateTicks();
         QVERIFY(ticks.size() >= 2 && ticks.size() <= 6);
-        QVERIFY(ticks.first() >= chart->FirstMs() && ticks.last() <= chart->LastMs());
+        QVERIFY(ticks.first() >= chart.FirstMs() && ticks.last() <= chart.LastMs());
         const qreal pixelsPerMs =
-            chart->PlotArea().width() / static_cast<qreal>(chart->LastMs() - chart->FirstMs());
+            chart.PlotArea().width() / static_cast<qreal>(chart.LastMs() - chart.FirstMs());
         const qreal labelWidth =
-            chart->fontMetrics().horizontalAdvance(QStringLiteral("2024-12-28"));
+            chart.Chart.fontMetrics().horizontalAdvance(QStringLiteral("2024-12-28"));
         for (qsizetype i = 1; i < ticks.size(); ++i)
             QVERIFY2(static_cast<qreal>(ticks[i] - ticks[i - 1]) * pixelsPerMs > labelWidth,
                      qPrintable(QStringLiteral("labels %1 and %2").arg(i - 1).arg(i)));
@@ -464,7 +464,7 @@ private Q_SLOTS:
                                 "of the 20 most recent differentials, 20 of them reduced by 2.0 "
                                 "for exceptional scores. Low Index: 8.0; the hard cap holds the "
                                 "computed 33.4 to 13.0."));
-        QCOMPARE(TrendForm->Chart->WhsIndexLine().last().y(), 13.0);
+        QCOMPARE(TrendChartProbe(*TrendForm->Chart).WhsIndexLine().last().y(), 13.0);
 
         // Every course, sorted: WHS 13.0 x slope / 113 + rating - par, none without a par;
         // pre-2020 34.8 x slope / 113. Elm Ridge: 13.0 x 131 / 113 = 15.07, + 3.5 = 18.57,
