@@ -56,9 +56,9 @@ void WriteHeaders(QTableWidget& grid)
 
 } // namespace
 
-// ---- CourseGridTable ----
+// ---- TCourseGrid ----
 
-CourseGridTable::CourseGridTable(QWidget* parent) : QTableWidget(parent)
+TCourseGrid::TCourseGrid(QWidget* parent) : QTableWidget(parent)
 {
     SetUpStringGrid(*this);
     // While the header row is not fixed it is a row like the others: pressing it makes it
@@ -69,7 +69,7 @@ CourseGridTable::CourseGridTable(QWidget* parent) : QTableWidget(parent)
     });
 }
 
-void CourseGridTable::SetGridRowCount(int rows)
+void TCourseGrid::SetGridRowCount(int rows)
 {
     rows = std::max(rows, 1);
     int current = GridRow();
@@ -80,13 +80,13 @@ void CourseGridTable::SetGridRowCount(int rows)
     SetGridRow(std::min(current, rows - 1));
 }
 
-int CourseGridTable::GridRow() const
+int TCourseGrid::GridRow() const
 {
     const QModelIndex current = currentIndex();
     return current.isValid() ? current.row() + 1 : 0;
 }
 
-void CourseGridTable::SetGridRow(int row)
+void TCourseGrid::SetGridRow(int row)
 {
     QItemSelectionModel* selection = selectionModel();
     if (IsHeaderFixed && row < 1)
@@ -101,13 +101,13 @@ void CourseGridTable::SetGridRow(int row)
                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-void CourseGridTable::FixHeader()
+void TCourseGrid::FixHeader()
 {
     IsHeaderFixed = true;
     SetGridRow(GridRow());
 }
 
-void CourseGridTable::focusInEvent(QFocusEvent* event)
+void TCourseGrid::focusInEvent(QFocusEvent* event)
 {
     // Qt makes the first row current on focus; here "no current row" means the header row
     // is current, and that must survive the focus.
@@ -117,7 +117,7 @@ void CourseGridTable::focusInEvent(QFocusEvent* event)
         selectionModel()->clearCurrentIndex();
 }
 
-void CourseGridTable::keyPressEvent(QKeyEvent* event)
+void TCourseGrid::keyPressEvent(QKeyEvent* event)
 {
     if (!IsHeaderFixed) {
         // Keys that move up can reach the header row while it is not fixed.
@@ -163,7 +163,7 @@ TCourseForm::TCourseForm(QWidget* parent)
 
 void TCourseForm::MakeControls()
 {
-    CourseGrid = new CourseGridTable(this);
+    CourseGrid = new TCourseGrid(this);
     // Wider by the par column, so that the first three keep their widths in view.
     CourseGrid->setGeometry(16, 16, 429, 209);
     CourseGrid->setAccessibleName(tr("Courses"));

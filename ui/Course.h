@@ -22,12 +22,12 @@ class ProfileFile;
 // grid row r is table row r - 1. The header row starts fixed; once the grid is given no more
 // rows than it has fixed rows it stops being fixed, and then it can be the current row itself
 // (no course row current), until FixHeader makes it fixed again.
-class CourseGridTable : public QTableWidget
+class TCourseGrid : public QTableWidget
 {
     Q_OBJECT
 
 public:
-    explicit CourseGridTable(QWidget* parent = nullptr);
+    explicit TCourseGrid(QWidget* parent = nullptr);
 
     void SetGridRowCount(int rows);
     // The current grid row: 0 while no course row is current.
@@ -64,7 +64,7 @@ public:
     Data::CourseList Courses;
     QString SelectedCourse;
 
-    CourseGridTable* CourseGrid = nullptr;
+    TCourseGrid* CourseGrid = nullptr;
     QPushButton* NewButton = nullptr;
     QPushButton* DeleteButton = nullptr;
     QPushButton* OKButton = nullptr;

@@ -225,7 +225,7 @@ void TMainForm::CreateControls()
 
     PlayerListBox->installEventFilter(this);
     AddColumnChooser(*RoundGrid, Data::RoundGridLayout().Columns);
-    connect(PlayerListBox, &TPlayerListView::itemSelectionChanged, this,
+    connect(PlayerListBox, &TPlayerListView::ItemSelectionChanged, this,
             &TMainForm::PlayerListBoxClick);
     connect(PlayerListBox, &TPlayerListView::clicked, this, &TMainForm::PlayerListBoxClick);
     connect(RoundGrid, &QTableWidget::currentCellChanged, this,
@@ -360,9 +360,9 @@ void TMainForm::FormCreate()
 
 void TMainForm::FormShow()
 {
-    if (PlayerListBox->count() > 0) {
+    if (PlayerListBox->Count() > 0) {
         const QSignalBlocker blocker(PlayerListBox);
-        PlayerListBox->setCurrentRow(0);
+        PlayerListBox->SetCurrentRow(0);
     }
     ShowSelectedPlayer();
 }
@@ -396,7 +396,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     // With no player selected the list alone would only move its cursor, and not at all when
     // the cursor is already where the key leads: the first key selects a player.
     if (watched == PlayerListBox && event->type() == QEvent::KeyPress && SelectedPlayerRow() < 0 &&
-        PlayerListBox->count() > 0) {
+        PlayerListBox->Count() > 0) {
         const auto* key = static_cast<QKeyEvent*>(event);
         int row = -1;
         switch (key->key()) {
@@ -408,13 +408,13 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
             row = 0;
             break;
         case Qt::Key_End:
-            row = PlayerListBox->count() - 1;
+            row = PlayerListBox->Count() - 1;
             break;
         default:
             break;
         }
         if (row >= 0 && key->modifiers() == Qt::NoModifier) {
-            PlayerListBox->setCurrentRow(row);
+            PlayerListBox->SetCurrentRow(row);
             return true;
         }
     }
@@ -464,17 +464,17 @@ void TMainForm::ReloadRoster()
     const QString shown = CurrentPlayer;
     {
         const QSignalBlocker blocker(PlayerListBox);
-        PlayerListBox->clear();
+        PlayerListBox->Clear();
         FillPlayerList();
         int row = 0;
-        for (int i = 0; i < PlayerListBox->count(); ++i) {
+        for (int i = 0; i < PlayerListBox->Count(); ++i) {
             if (PlayerListBox->Name(i) == shown) {
                 row = i;
                 break;
             }
         }
-        if (PlayerListBox->count() > 0)
-            PlayerListBox->setCurrentRow(row);
+        if (PlayerListBox->Count() > 0)
+            PlayerListBox->SetCurrentRow(row);
     }
     ClearRounds();
     ShowSelectedPlayer();
@@ -654,10 +654,10 @@ void TMainForm::NewPlayerButtonClick()
         const TBusyCursor busy;
         // A name the file takes for a listed player's section would add nothing to the file,
         // only a second entry for that one section: that player is selected instead.
-        for (int row = 0; row < PlayerListBox->count(); ++row) {
+        for (int row = 0; row < PlayerListBox->Count(); ++row) {
             if (Data::ProfileFile::SameName(PlayerListBox->Name(row), name)) {
                 const QSignalBlocker blocker(PlayerListBox);
-                PlayerListBox->setCurrentRow(row);
+                PlayerListBox->SetCurrentRow(row);
                 chosen = true;
                 return;
             }
@@ -667,7 +667,7 @@ void TMainForm::NewPlayerButtonClick()
         const int place = PlayerListBox->PlaceFor(name);
         const QSignalBlocker blocker(PlayerListBox);
         PlayerListBox->InsertName(place, name);
-        PlayerListBox->setCurrentRow(place);
+        PlayerListBox->SetCurrentRow(place);
         chosen = true;
     });
     if (done && chosen)
@@ -683,7 +683,7 @@ void TMainForm::DeletePlayerButtonClick()
         Data::ErasePlayer(*PlayersIni, *HistoryIni, CurrentPlayer);
         {
             const QSignalBlocker blocker(PlayerListBox);
-            PlayerListBox->clear();
+            PlayerListBox->Clear();
         }
         ClearRounds();
         FillPlayerList();

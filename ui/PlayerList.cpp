@@ -67,10 +67,10 @@ TPlayerListView::TPlayerListView(QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformItemSizes(true);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TPlayerListView::itemSelectionChanged);
+            &TPlayerListView::ItemSelectionChanged);
 }
 
-int TPlayerListView::count() const
+int TPlayerListView::Count() const
 {
     return Names->rowCount();
 }
@@ -87,12 +87,12 @@ int TPlayerListView::SelectedRow() const
     return selected.isEmpty() ? -1 : selected.first().row();
 }
 
-int TPlayerListView::currentRow() const
+int TPlayerListView::CurrentRow() const
 {
     return currentIndex().row();
 }
 
-void TPlayerListView::setCurrentRow(int row)
+void TPlayerListView::SetCurrentRow(int row)
 {
     setCurrentIndex(Names->index(row));
 }

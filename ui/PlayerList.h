@@ -16,21 +16,21 @@ class TPlayerListView : public QListView
 public:
     explicit TPlayerListView(QWidget* parent = nullptr);
 
-    int count() const;
+    int Count() const;
     QString Name(int row) const;
     // The selected row, or -1.
     int SelectedRow() const;
-    int currentRow() const;
-    void setCurrentRow(int row);
+    int CurrentRow() const;
+    void SetCurrentRow(int row);
 
     // The row a new name goes to in the list's collation order: after its equals.
     int PlaceFor(const QString& name) const;
     void SetNames(const QStringList& names);
     void InsertName(int row, const QString& name);
-    void clear() { SetNames({}); }
+    void Clear() { SetNames({}); }
 
 Q_SIGNALS:
-    void itemSelectionChanged();
+    void ItemSelectionChanged();
 
 private:
     TNameListModel* Names;

@@ -128,7 +128,7 @@ public:
 inline QStringList ListEntries()
 {
     QStringList names;
-    for (int i = 0; i < MainForm->PlayerListBox->count(); ++i)
+    for (int i = 0; i < MainForm->PlayerListBox->Count(); ++i)
         names << MainForm->PlayerListBox->Name(i);
     return names;
 }

@@ -196,7 +196,7 @@ private Q_SLOTS:
         QCOMPARE(F.Boxes->Boxes.at(0).Caption, QStringLiteral("Enter New Player"));
         QCOMPARE(F.Boxes->Boxes.at(0).Text, QStringLiteral("Player Name"));
         QCOMPARE(ListEntries(), entries);
-        QCOMPARE(MainForm->PlayerListBox->currentRow(), selected);
+        QCOMPARE(MainForm->PlayerListBox->CurrentRow(), selected);
         QCOMPARE(MainForm->PlayerLabel->text(), entries.at(selected));
         QCOMPARE(Data::ReadPlayerNames(*MainForm->PlayersIni), sections);
         // Alice's rounds are untouched whatever was added.
@@ -284,7 +284,7 @@ private Q_SLOTS:
         QCOMPARE(GridDates().size(), 1);
         F.Boxes->ConfirmAnswers = {true};
         QTest::mouseClick(MainForm->DeletePlayerButton, Qt::LeftButton);
-        QCOMPARE(MainForm->PlayerListBox->count(), 0);
+        QCOMPARE(MainForm->PlayerListBox->Count(), 0);
         QCOMPARE(MainForm->PlayerLabel->text(), QString());
         QCOMPARE(GridDates(), QStringList());
         QVERIFY(!MainForm->NewRoundButton->isEnabled());

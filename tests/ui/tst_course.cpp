@@ -17,7 +17,7 @@ namespace {
 const QString DeleteQuestion = QStringLiteral(
     "Deleting is permanent, continue?\n\nNote: Any rounds using this course will become invalid!");
 
-CourseGridTable& Grid()
+TCourseGrid& Grid()
 {
     CourseForm->EnsureControls();
     return *CourseForm->CourseGrid;

@@ -35,7 +35,7 @@ private Q_SLOTS:
         F.Open();
         QCOMPARE(MainForm->windowTitle(), QStringLiteral("Quillmoor Software's Linksmere"));
         QCOMPARE(MainForm->ClientArea->size(), QSize(579, 438));
-        QCOMPARE(MainForm->PlayerListBox->count(), 0);
+        QCOMPARE(MainForm->PlayerListBox->Count(), 0);
         QCOMPARE(MainForm->PlayerLabel->text(), QString());
         QCOMPARE(MainForm->InfoLabel1->text(), QString());
         QCOMPARE(MainForm->InfoLabel2->text(), QString());
@@ -73,7 +73,7 @@ private Q_SLOTS:
         QCOMPARE(F.Boxes->Count(Boxes::Kind::TopLevelError), 1);
         QCOMPARE(F.Boxes->Boxes.first().Text,
                  QStringLiteral("Unable to read %1: Not a regular file.").arg(path));
-        QCOMPARE(MainForm->PlayerListBox->count(), 0);
+        QCOMPARE(MainForm->PlayerListBox->Count(), 0);
     }
 
     void ShowsFirstPlayerInCollationOrder()
@@ -84,7 +84,7 @@ private Q_SLOTS:
 
         QCOMPARE(ListEntries(), QStringList({QStringLiteral("Alice"), QStringLiteral("bob"),
                                              QStringLiteral("Pat Doe")}));
-        QCOMPARE(MainForm->PlayerListBox->currentRow(), 0);
+        QCOMPARE(MainForm->PlayerListBox->CurrentRow(), 0);
         QCOMPARE(MainForm->PlayerLabel->text(), QStringLiteral("Alice"));
         QCOMPARE(MainForm->CurrentPlayer, QStringLiteral("Alice"));
         // Newest first; the two rounds of 2001-05-20 in slot order (4, then 9).

@@ -20,7 +20,7 @@ class TestPlayerList : public QObject
     static QStringList Rows(const TPlayerListView& list)
     {
         QStringList rows;
-        for (int i = 0; i < list.count(); ++i) {
+        for (int i = 0; i < list.Count(); ++i) {
             const QModelIndex index = list.model()->index(i, 0);
             const QRect place = list.visualRect(index);
             if (place.isEmpty() || list.indexAt(place.center()) != index)
@@ -109,11 +109,11 @@ private Q_SLOTS:
         QCOMPARE(Rows(list), names);
         if (row >= 0) {
             list.InsertName(row, QStringLiteral("Zoë New"));
-            list.setCurrentRow(row);
-            QCOMPARE(list.currentRow(), row);
+            list.SetCurrentRow(row);
+            QCOMPARE(list.CurrentRow(), row);
         }
         QCOMPARE(Rows(list), rows);
-        QCOMPARE(list.count(), int(rows.size()));
+        QCOMPARE(list.Count(), int(rows.size()));
         // Rows beyond the list, and any child of a row, do not exist.
         QVERIFY(!list.model()->index(int(rows.size()), 0).isValid());
         QVERIFY(!list.model()->index(-1, 0).isValid());
@@ -123,8 +123,8 @@ private Q_SLOTS:
             QCOMPARE(list.model()->rowCount(list.model()->index(0, 0)), 0);
         }
 
-        list.clear();
-        QCOMPARE(list.count(), 0);
+        list.Clear();
+        QCOMPARE(list.Count(), 0);
     }
 
     void ScreenReaderReadsEveryName()
