@@ -731,8 +731,10 @@ void BM_PlainExport(benchmark::State& state)
     Roster& roster = RosterOf(static_cast<int>(state.range(0)));
     OpenFiles open(roster);
     QHash<QByteArray, std::pair<int, int>> figures; // rating tenths, slope
-    for (const Data::CourseEntry& c : open.Courses.All())
+    for (int i = 0; i < open.Courses.Count(); ++i) {
+        const Data::CourseEntry& c = open.Courses.At(i);
         figures.insert(c.Name.toUtf8(), {c.RatingTenths(), c.Slope()});
+    }
     const QByteArray path = QFile::encodeName(roster.Players);
     const QByteArray target = QFile::encodeName(roster.Dir.filePath(QStringLiteral("Plain.csv")));
     const QByteArray temp = target + ".tmp";

@@ -101,7 +101,7 @@ int TPlayerListView::PlaceFor(const QString& name) const
 {
     // The list is sorted by the same collation: a comparison costs a long roster's walk dear.
     int low = 0;
-    int high = count();
+    int high = Count();
     while (low < high) {
         const int middle = low + (high - low) / 2;
         if (Data::CompareNames(Names->Name(middle), name) <= 0)
