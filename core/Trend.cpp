@@ -26,8 +26,9 @@ void SetDifferentials(TrendRow& entry, const CourseLookup& lookup)
     }
 }
 
-// The record's index, once for the whole record: each row takes its differential's reductions
-// and the index in effect after its date (the last day computed up to it).
+} // namespace
+
+// Both the rows and the record's days are in date order.
 void SetRecordIndex(std::vector<TrendRow>& trend)
 {
     std::vector<DatedDifferential> dated;
@@ -43,7 +44,6 @@ void SetRecordIndex(std::vector<TrendRow>& trend)
         trend[rowOf[k]].WhsReductionTenths = record.ReductionTenths[k];
         trend[rowOf[k]].WhsExceptionalTenths = record.ExceptionalTenths[k];
     }
-    // Both are in date order.
     std::size_t day = 0;
     for (TrendRow& row : trend) {
         while (day < record.Days.size() && record.Days[day].Date <= row.Date)
@@ -52,8 +52,6 @@ void SetRecordIndex(std::vector<TrendRow>& trend)
             row.RecordIndex = record.Days[day - 1];
     }
 }
-
-} // namespace
 
 std::vector<TrendRow> TrendRounds(const std::vector<StoredRound>& slots,
                                   const std::vector<StoredRound>& history,

@@ -52,6 +52,10 @@ std::vector<TrendRow> TrendRounds(const std::vector<StoredRound>& slots,
                                   const std::vector<StoredRound>& history,
                                   const CourseLookup& lookup);
 
+// Gives every row the record's WHS figures (its reductions, and the index in effect after its
+// day), from the whole record at once.
+void SetRecordIndex(std::vector<TrendRow>& rows);
+
 // A value axis whose ticks fall on round numbers: Min, Min + Step, ... up to Max.
 struct NiceScale
 {

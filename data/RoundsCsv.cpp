@@ -78,28 +78,6 @@ void AppendTenths(QByteArray& out, std::int64_t tenths)
     out.append(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The WHS index in effect after each row's day, from the player's whole record at once.
-std::vector<std::optional<std::int64_t>> IndexesAfter(const std::vector<Core::TrendRow>& rows)
-{
-    std::vector<Core::DatedDifferential> dated;
-    for (const Core::TrendRow& row : rows) {
-        if (row.HasDifferential)
-            dated.push_back({row.Date, row.WhsDifferential});
-    }
-    const Core::WhsRecord record = Core::WhsRecordIndex(dated);
-    std::vector<std::optional<std::int64_t>> indexes;
-    indexes.reserve(rows.size());
-    std::size_t day = 0;
-    // Both go by date text, oldest first.
-    for (const Core::TrendRow& row : rows) {
-        while (day < record.Days.size() && record.Days[day].Date <= row.Date)
-            ++day;
-        indexes.push_back(day == 0 ? std::nullopt
-                                   : std::optional<std::int64_t>(record.Days[day - 1].IndexTenths));
-    }
-    return indexes;
-}
-
 // Rows of a roster's table come to about this many bytes; the buffer is set aside once.
 constexpr qsizetype RowBytes = 96;
 
@@ -161,10 +139,10 @@ QByteArray RoundsCsv(const ProfileFile& players, const CourseList& courses,
         const std::vector<Core::StoredRound> slots = ReadRounds(players, name);
         const std::vector<Core::StoredRound> left =
             history ? RoundsThatLeft(slots, *history, name) : std::vector<Core::StoredRound>{};
-        const std::vector<Core::TrendRow> rows = Core::TrendRounds(slots, left, lookup);
+        std::vector<Core::TrendRow> rows = Core::TrendRounds(slots, left, lookup);
         if (rows.empty())
             continue;
-        const std::vector<std::optional<std::int64_t>> indexes = IndexesAfter(rows);
+        Core::SetRecordIndex(rows);
         QByteArray player;
         AppendText(player, name.toStdString());
         for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -193,8 +171,8 @@ QByteArray RoundsCsv(const ProfileFile& players, const CourseList& courses,
                 out += ',';
             }
             out += ',';
-            if (indexes[r])
-                AppendTenths(out, *indexes[r]);
+            if (round.RecordIndex)
+                AppendTenths(out, round.RecordIndex->IndexTenths);
             out += "\r\n";
         }
     }

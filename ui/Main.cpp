@@ -599,7 +599,9 @@ void TMainForm::LoadRounds(const QString& name)
 
     const Core::HandicapSummary summary = Index.ComputeHandicap(Rounds, separator);
     ShowSummary(summary, separator);
-    const std::vector<Core::TrendRow> record = RecordTrend(name, slots);
+    // The label needs the record's index only, not every date's indexes of the trend.
+    std::vector<Core::TrendRow> record = Core::TrendRounds(slots, RoundsLeft(name, slots), lookup);
+    Core::SetRecordIndex(record);
     if (!record.empty() && record.back().RecordIndex)
         WhsIndexLabel->setText(tr("WHS Index: %1")
                                    .arg(QString::fromStdString(Core::FormatTenths(
@@ -614,10 +616,14 @@ TMainForm::RecordTrend(const QString& name, const std::vector<Core::StoredRound>
 {
     const Core::CourseLookup lookup =
         CourseForm ? CourseForm->Courses.Lookup() : Core::CourseLookup();
-    const std::vector<Core::StoredRound> left = HistoryIni
-                                                    ? Data::RoundsThatLeft(slots, *HistoryIni, name)
-                                                    : std::vector<Core::StoredRound>{};
-    return Core::HandicapTrend(slots, left, lookup);
+    return Core::HandicapTrend(slots, RoundsLeft(name, slots), lookup);
+}
+
+std::vector<Core::StoredRound>
+TMainForm::RoundsLeft(const QString& name, const std::vector<Core::StoredRound>& slots) const
+{
+    return HistoryIni ? Data::RoundsThatLeft(slots, *HistoryIni, name)
+                      : std::vector<Core::StoredRound>{};
 }
 
 ReportContent TMainForm::CurrentReport() const

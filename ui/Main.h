@@ -65,6 +65,9 @@ public:
     // with every index as it stood after each round.
     std::vector<Core::TrendRow> RecordTrend(const QString& name,
                                             const std::vector<Core::StoredRound>& slots) const;
+    // The rounds of the player's History.ini that the given slots do not hold.
+    std::vector<Core::StoredRound> RoundsLeft(const QString& name,
+                                              const std::vector<Core::StoredRound>& slots) const;
     // What the report prints: the player label, the last index and the table's rows.
     ReportContent CurrentReport() const;
     // False while no player is shown, which an empty label alone cannot tell.

@@ -17,8 +17,6 @@
 using namespace Linksmere;
 using namespace Linksmere::Testing;
 
-namespace {} // namespace
-
 class TestMain : public QObject
 {
     Q_OBJECT
