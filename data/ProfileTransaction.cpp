@@ -89,7 +89,7 @@ void ProfileFile::Transact(const Decision& decide)
     Detail::DirectoryLock lock(*path, wait);
     if (const Outcome<>& held = lock.Held(); !held)
         throw WriteError(UnableToWrite(GivenName, held.Reason()));
-    Detail::RemoveStaleTemporaries(*path);
+    lock.RemoveStaleTemporaries();
 
     SettleWatch watch;
     watch.Began = wait.Waited();

@@ -12,7 +12,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -117,35 +116,48 @@ constexpr char NameLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUV
 
 // Creates a file of a fresh name, its last letters chosen at random, as mkostemp does but with
 // the mode given, which the kernel narrows by the umask (or the folder's default ACL): reading
-// the mask would change it for every thread for a moment.
-int CreateTemporary(QByteArray& name, mode_t mode)
+// the mask would change it for every thread for a moment. Each name is noted in the folder's
+// lock before the file is made, so that no moment leaves a temporary file the sweep would not
+// know; the name stays noted while the file exists.
+int CreateTemporary(QByteArray& path, qsizetype nameStart, mode_t mode, Detail::DirectoryLock* lock)
 {
     constexpr int Tries = 100;
     for (int attempt = 0; attempt < Tries; ++attempt) {
         // From the system's source each time: processes forked from one parent would
         // otherwise all try the same names.
         quint64 random = QRandomGenerator::system()->generate64();
-        for (qsizetype i = name.size() - qsizetype(TemporaryLetters); i < name.size(); ++i) {
-            name[i] = NameLetters[random % (sizeof NameLetters - 1)];
+        for (qsizetype i = path.size() - qsizetype(TemporaryLetters); i < path.size(); ++i) {
+            path[i] = NameLetters[random % (sizeof NameLetters - 1)];
             random /= sizeof NameLetters - 1;
         }
-        const int fd = ::open(name.constData(),
+        const QByteArray name = path.mid(nameStart);
+        const bool noted = lock && lock->NoteTemporary(name);
+        const int fd = ::open(path.constData(),
                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
-        if (fd >= 0 || errno != EEXIST)
+        if (fd >= 0)
             return fd;
+        const int error = errno;
+        if (noted)
+            lock->ForgetTemporary(name);
+        if (error != EEXIST) {
+            errno = error;
+            return -1;
+        }
     }
     errno = EEXIST;
     return -1;
 }
 
-bool IsTemporaryName(const char* name, const QByteArray& prefix)
+// Whether a name listed in the lock file is one this program gives its temporary files: a
+// lock file others can write to lists nothing else that a sweep would remove.
+bool IsTemporaryName(const QByteArray& name)
 {
-    const std::size_t length = std::strlen(name);
-    const auto prefixLength = static_cast<std::size_t>(prefix.size());
-    if (length != prefixLength + TemporaryLetters ||
-        std::memcmp(name, prefix.constData(), prefixLength) != 0)
+    static const QByteArray marker = QByteArrayLiteral(".linksmere-");
+    const qsizetype letters = qsizetype(TemporaryLetters);
+    if (!name.startsWith('.') || name.contains('/') || name.contains('\0') ||
+        name.size() <= marker.size() + letters + 1 || !name.chopped(letters).endsWith(marker))
         return false;
-    return std::all_of(name + prefixLength, name + length, [](char c) {
+    return std::all_of(name.end() - letters, name.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     });
 }
@@ -225,6 +237,12 @@ bool SameVersion(const struct stat& st, const FileStamp& stamp)
 
 constexpr auto LockDeadline = std::chrono::seconds(2);
 constexpr std::size_t NotedFiles = 16;
+// Beyond these, a temporary file left behind is left to the user: only a folder where saves
+// are cut off over and over again, with every sweep failing, comes near it.
+constexpr std::size_t NotedTemporaries = 64;
+constexpr qsizetype NoteLimit = 64 * 1024;
+// Older copies of the program read a line of this kind as no note at all.
+constexpr QByteArrayView TemporaryTag = "temporary ";
 
 QByteArray NoteLine(const FileStamp& s)
 {
@@ -385,14 +403,27 @@ DirectoryLock::DirectoryLock(const QString& filePath, WaitClock& wait)
     Taken = Outcome<>();
     HeldHere.push_back(this);
 
-    char note[4096];
-    const ssize_t n = ::pread(Fd, note, sizeof note, 0);
-    if (n > 0) {
-        for (const QByteArray& line : QByteArray(note, n).split('\n')) {
-            if (const std::optional<FileStamp> stamp = ParseNote(line))
-                Noted.push_back(*stamp);
+    QByteArray note(NoteLimit, Qt::Uninitialized);
+    const ssize_t n = ::pread(Fd, note.data(), static_cast<size_t>(note.size()), 0);
+    note.truncate(n > 0 ? n : 0);
+    for (const QByteArray& line : note.split('\n')) {
+        if (line.startsWith(TemporaryTag)) {
+            const QByteArray name = line.mid(TemporaryTag.size());
+            if (IsTemporaryName(name) && Temporaries.size() < NotedTemporaries)
+                Temporaries.push_back(name);
+        } else if (const std::optional<FileStamp> stamp = ParseNote(line)) {
+            Noted.push_back(*stamp);
         }
     }
+}
+
+DirectoryLock* DirectoryLock::HeldFor(dev_t device, ino_t folder)
+{
+    for (DirectoryLock* held : HeldHere) {
+        if (held->Folder == std::pair(device, folder))
+            return held->Outer ? held->Outer : held;
+    }
+    return nullptr;
 }
 
 void DirectoryLock::FlushFolderLater()
@@ -445,37 +476,79 @@ void DirectoryLock::NoteReplaced(const FileStamp& stamp)
     Noted.insert(Noted.begin(), stamp);
     if (Noted.size() > NotedFiles)
         Noted.resize(NotedFiles);
+    WriteNote();
+}
+
+bool DirectoryLock::NoteTemporary(const QByteArray& name)
+{
+    if (Outer)
+        return Outer->NoteTemporary(name);
+    if (!Taken || !IsTemporaryName(name) || Temporaries.size() >= NotedTemporaries)
+        return false;
+    Temporaries.push_back(name);
+    WriteNote();
+    return true;
+}
+
+void DirectoryLock::ForgetTemporary(const QByteArray& name)
+{
+    if (Outer) {
+        Outer->ForgetTemporary(name);
+        return;
+    }
+    if (std::erase(Temporaries, name) != 0)
+        WriteNote();
+}
+
+void DirectoryLock::WriteNote()
+{
     QByteArray text;
     for (const FileStamp& s : Noted)
         text += NoteLine(s);
-    // A note that cannot be written costs the other copies a wait, nothing more.
+    for (const QByteArray& name : Temporaries)
+        text += TemporaryTag.toByteArray() + name + '\n';
+    // A note that cannot be written costs the other copies a wait, or leaves a temporary file
+    // of a save cut off to the user: nothing that loses a record.
     if (::pwrite(Fd, text.constData(), static_cast<size_t>(text.size()), 0) == text.size())
         [[maybe_unused]]
         const int ignored = ::ftruncate(Fd, text.size());
 }
 
-void RemoveStaleTemporaries(const QString& path)
+void DirectoryLock::RemoveStaleTemporaries()
 {
-    const QByteArray directory = Native(DirectoryOf(path));
-    const QByteArray prefix = TemporaryPrefix(path);
-    DIR* dir = ::opendir(directory.constData());
-    if (!dir)
+    if (Outer) {
+        Outer->RemoveStaleTemporaries();
         return;
-    const int dirFd = ::dirfd(dir);
-    while (const dirent* entry = ::readdir(dir)) {
-        if (!IsTemporaryName(entry->d_name, prefix))
-            continue;
-        const int fd = ::openat(dirFd, entry->d_name,
+    }
+    if (!Taken || Temporaries.empty())
+        return;
+    const int dirFd = ::open(Native(Directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return;
+    std::vector<QByteArray> kept;
+    for (const QByteArray& name : Temporaries) {
+        const int fd = ::openat(dirFd, name.constData(),
                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0)
+        if (fd < 0) {
+            if (errno != ENOENT)
+                kept.push_back(name); // there, but not to be looked at now
             continue;
+        }
         struct stat st = {};
-        // A writer holds its temporary file locked until the rename: a free one is left over.
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlinkat(dirFd, entry->d_name, 0);
+        // A writer holds its temporary file locked until the rename: a free one is left
+        // over. Only this user's own: a name someone else listed never removes another's.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+                (::unlinkat(dirFd, name.constData(), 0) != 0 && errno != ENOENT))
+                kept.push_back(name);
+        }
         ::close(fd);
     }
-    ::closedir(dir);
+    ::close(dirFd);
+    if (kept != Temporaries) {
+        Temporaries = std::move(kept);
+        WriteNote();
+    }
 }
 
 SaveOutcome SaveReplacing(const QString& path, const QByteArray& bytes,
@@ -524,19 +597,28 @@ SaveOutcome SaveReplacing(const QString& path, const std::vector<QByteArrayView>
 
     if (Fails(SaveStep::CreateTemp))
         return Failed(0);
+    DirectoryLock* const lock = DirectoryLock::HeldFor(dirInfo.st_dev, dirInfo.st_ino);
     QByteArray temp = directory + '/' + TemporaryPrefix(path) + QByteArray(TemporaryLetters, 'X');
+    const qsizetype nameStart = directory.size() + 1;
     // A new file gets the mode any new file of this user gets. A replacement stays private
     // until it takes the old file's mode after the writes: others who cannot read the file
     // must not read its content while it is being saved.
-    const int fd = CreateTemporary(temp, exists ? mode_t(S_IRUSR | S_IWUSR) : mode_t(0666));
+    const int fd =
+        CreateTemporary(temp, nameStart, exists ? mode_t(S_IRUSR | S_IWUSR) : mode_t(0666), lock);
     if (fd < 0)
         return Failed(errno);
     // Held until the rename, so that a later save can tell a live temporary from a leftover.
     [[maybe_unused]] const int locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    // Once nothing is left under the temporary name.
+    const auto forget = [&] {
+        if (lock)
+            lock->ForgetTemporary(temp.mid(nameStart));
+    };
 
     auto discard = [&] {
         ::close(fd);
         ::unlink(temp.constData());
+        forget();
     };
     auto abandon = [&](int error) {
         discard();
@@ -615,6 +697,7 @@ SaveOutcome SaveReplacing(const QString& path, const std::vector<QByteArrayView>
         }
         ::unlink(temp.constData());
     }
+    forget();
 
     // The new content is in place; a directory that cannot be flushed does not undo that.
     if (!Fails(SaveStep::FlushDirectory) && flushFolder)

@@ -60,7 +60,10 @@ std::chrono::nanoseconds SettleTime();
 //
 // The lock file also notes the files that copies of this program put in place under it: such
 // a file was whole the moment it appeared, so a copy that finds it needs not wait for it to
-// settle.
+// settle. And it notes the name of each temporary file a save under it makes, before the file
+// is made and until it is gone: a save cut off leaves its temporary file listed, and the next
+// holder removes just the listed ones. A file of the user's that only looks like one of them
+// is never touched.
 class DirectoryLock
 {
 public:
@@ -84,10 +87,24 @@ public:
     // Notes a file this program has just put in place.
     void NoteReplaced(const FileStamp& stamp);
 
+    // The temporary file of this name in the folder is about to be made, or is gone again.
+    // False when it could not be noted: a save cut off then would leave it behind for good.
+    bool NoteTemporary(const QByteArray& name);
+    void ForgetTemporary(const QByteArray& name);
+    // Removes the temporary files that saves cut off left behind (listed, and free of a live
+    // writer's hold).
+    void RemoveStaleTemporaries();
+
+    // The outermost lock of the folder this thread holds, if any.
+    static DirectoryLock* HeldFor(dev_t device, ino_t folder);
+
 private:
+    void WriteNote();
+
     int Fd = -1;
     Outcome<> Taken = Failure{};
     std::vector<FileStamp> Noted;
+    std::vector<QByteArray> Temporaries;
     std::pair<dev_t, ino_t> Folder{};
     QString Directory;
     bool FolderToFlush = false;
@@ -97,11 +114,6 @@ private:
 
 // The name of the folder's lock file.
 QString LockFileName();
-
-// Removes temporary files of this file's saves that a save left behind when it was cut off
-// (no live writer holds them). Only names this program gives its temporary files are looked
-// at. Called with the directory lock held.
-void RemoveStaleTemporaries(const QString& path);
 
 // The new file a save put in place.
 struct Saved
@@ -121,7 +133,8 @@ struct Saved
 // absent when none is given); where the file system can swap two names at once, a file put in
 // its place in the last moment is swapped back rather than lost. Nothing, and nothing replaced,
 // when the file is no longer the one read; a Failure, nothing replaced, with the system's reason
-// when it told one.
+// when it told one. Under the folder's lock, the temporary file is noted in it (see
+// DirectoryLock); without it, a save cut off leaves its temporary file to the user.
 Outcome<std::optional<Saved>> SaveReplacing(const QString& path, const QByteArray& bytes,
                                             const std::optional<FileStamp>& expected,
                                             bool flushFolder = true);

@@ -1270,30 +1270,71 @@ private Q_SLOTS:
     // A save cut off by a crash leaves its temporary file; the next save of that file
     // removes it, but never one a live writer holds, nor anything of a name this program
     // does not give its temporary files (the user's backup, another program's temporary).
+    // A save cut off leaves its temporary file, which the next save removes; files of the
+    // user's that merely look like one stay.
+    void LeftoverTemporariesRemoved_data()
+    {
+        QTest::addColumn<SaveStep>("cut");
+        QTest::newRow("before the writes") << SaveStep::WriteTemp;
+        QTest::newRow("before the flush") << SaveStep::FlushTemp;
+        QTest::newRow("before the rename") << SaveStep::Rename;
+    }
     void LeftoverTemporariesRemoved()
     {
+        QFETCH(SaveStep, cut);
         WriteBytes("[A]\n");
-        const auto create = [&](const char* name) {
-            QFile f(Dir.filePath(QString::fromLatin1(name)));
+        const QStringList own{".Courses.ini.linksmere-Ab12Cd", ".Players.ini.backup",
+                              ".Players.ini.linksmere-Ab12Cd"};
+        for (const QString& name : own) {
+            QFile f(Dir.filePath(name));
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("[A]\npartial");
-        };
-        create(".Players.ini.linksmere-Ab12Cd");
-        create(".Players.ini.linksmere-Live00");
-        create(".Players.ini.backup");
-        create(".Players.ini.cfl08W");
-        create(".Courses.ini.linksmere-Ab12Cd");
-        const int live =
-            ::open(Native(Dir.filePath(".Players.ini.linksmere-Live00")).constData(), O_RDONLY);
-        QVERIFY(live >= 0);
-        QCOMPARE(::flock(live, LOCK_EX), 0);
+            f.write("[A]\nmine");
+        }
+        const int exited = ExitOfChild([&] {
+            SetSaveFaultHook([&](SaveStep s) {
+                if (s == cut)
+                    ::_exit(7); // as a kill would: nothing cleaned up
+                return false;
+            });
+            PutText(ProfileFile(FilePath), "A", "K", "cut off");
+            return 0;
+        });
+        QCOMPARE(exited, 7);
+        QCOMPARE(DirEntries().size(), own.size() + 2);
+
         PutText(ProfileFile(FilePath), "A", "K", "1");
-        ::close(live);
         QStringList left = DirEntries();
         left.sort();
-        QCOMPARE(left, (QStringList{".Courses.ini.linksmere-Ab12Cd", ".Players.ini.backup",
-                                    ".Players.ini.cfl08W", ".Players.ini.linksmere-Live00",
-                                    "Players.ini"}));
+        QCOMPARE(left, own + QStringList{"Players.ini"});
+        QCOMPARE(Bytes(), QByteArray("[A]\nK=1\n"));
+        for (const QString& name : own) {
+            QFile f(Dir.filePath(name));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("[A]\nmine"));
+        }
+    }
+
+    // The lock file is writable by everyone who may write in the folder: names listed in it
+    // that are not a temporary file's of this folder are never removed.
+    void ListedNamesOutsideTheRulesStay()
+    {
+        WriteBytes("[A]\n");
+        QVERIFY(QDir(Dir.path()).mkdir("sub"));
+        const QStringList files{"Players.ini.linksmere-Ab12Cd", ".Players.ini.backup",
+                                "sub/.Players.ini.linksmere-Ab12Cd", ".Players.ini.linksmere-Ab12"};
+        for (const QString& name : files) {
+            QFile f(Dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QFile lock(Dir.filePath(".linksmere.lock"));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        for (const QString& name : files + QStringList{"Players.ini", "."})
+            lock.write("temporary " + name.toUtf8() + '\n');
+        lock.close();
+        PutText(ProfileFile(FilePath), "A", "K", "1");
+        QCOMPARE(Bytes(), QByteArray("[A]\nK=1\n"));
+        for (const QString& name : files)
+            QVERIFY2(QFile::exists(Dir.filePath(name)), qPrintable(name));
     }
 
     void OwnerAndGroupKept()

@@ -235,10 +235,15 @@ int HistoryCampaign(const Options& options)
         }
         done += acknowledged;
     }
+    // One more locked write finds every temporary file the kills left, in either file, and
+    // removes it.
+    ProfileFile(players).Apply({});
+    const int leftover = static_cast<int>(TempFiles(players).size() + TempFiles(history).size());
     std::printf("history %-13s trials %4d  kills mid-save %4d  lost %d  shown twice %d  "
-                "not a state %d  acknowledged missing %d  failed saves %d\n",
-                qPrintable(kind), trials, midSave, lost, doubled, notAState, missingAck, failed);
-    return lost + doubled + notAState + missingAck + failed == 0 ? 0 : 1;
+                "not a state %d  acknowledged missing %d  leftover temps %d  failed saves %d\n",
+                qPrintable(kind), trials, midSave, lost, doubled, notAState, missingAck, leftover,
+                failed);
+    return lost + doubled + notAState + missingAck + leftover + failed == 0 ? 0 : 1;
 }
 
 } // namespace Linksmere::Soak
