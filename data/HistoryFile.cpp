@@ -4,7 +4,7 @@
 #include "Profile.h"
 
 #include <algorithm>
-#include <map>
+#include <utility>
 
 namespace Linksmere::Data {
 namespace {
@@ -14,18 +14,103 @@ QString Key(int number, const char* what)
     return QStringLiteral("Round%1%2").arg(number).arg(QLatin1String(what));
 }
 
-// Round<n><Field>, letter case aside: n and the field; 0 when the key is none of them.
-int NumberOf(const QString& key, QString& field)
+enum class Field
 {
-    if (!key.startsWith(QLatin1String("Round"), Qt::CaseInsensitive))
+    Date,
+    Score,
+    Course,
+    Slot,
+    Other,
+};
+
+Field FieldOf(QStringView rest)
+{
+    static constexpr std::pair<QLatin1StringView, Field> Known[] = {
+        {QLatin1StringView("date"), Field::Date},
+        {QLatin1StringView("score"), Field::Score},
+        {QLatin1StringView("course"), Field::Course},
+        {QLatin1StringView("slot"), Field::Slot}};
+    const bool ascii =
+        std::all_of(rest.cbegin(), rest.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    // Any other key is told by its lower case, as it always was.
+    const QString lowered = ascii ? QString() : rest.toString().toLower();
+    for (const auto& [name, field] : Known) {
+        if (ascii ? rest.compare(name, Qt::CaseInsensitive) == 0 : lowered == name)
+            return field;
+    }
+    return Field::Other;
+}
+
+// Round<n><Field>, letter case aside: n and the field; 0 when the key is none of them.
+int NumberOf(QStringView key, Field& field)
+{
+    if (!key.startsWith(QLatin1StringView("Round"), Qt::CaseInsensitive))
         return 0;
     qsizetype end = 5;
     while (end < key.size() && key[end].isDigit() && key[end].unicode() < 0x80)
         ++end;
     if (end == 5 || end - 5 > 9)
         return 0;
-    field = key.mid(end).toLower();
-    return key.mid(5, end - 5).toInt();
+    field = FieldOf(key.sliced(end));
+    return key.sliced(5, end - 5).toInt();
+}
+
+// A player's history as read in one pass over its entries.
+struct ParsedHistory
+{
+    std::vector<HistoryRound> Rounds; // every entry with a date, by number
+    int NextNumber = 1;               // the number a new entry gets
+};
+
+ParsedHistory ParseHistory(const ProfileFile& history, const QString& name)
+{
+    std::vector<std::pair<QString, QString>> entries = history.ReadEntries(name);
+    struct Numbered
+    {
+        int Number;
+        Field What;
+        std::size_t Entry;
+    };
+    ParsedHistory parsed;
+    std::vector<Numbered> numbered;
+    numbered.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        Field field = Field::Other;
+        const int number = NumberOf(entries[i].first, field);
+        if (number <= 0)
+            continue;
+        parsed.NextNumber = std::max(parsed.NextNumber, number + 1);
+        if (field != Field::Other)
+            numbered.push_back({number, field, i});
+    }
+    // In file order within a number: the first of a duplicated key counts, as every read of a
+    // key takes it.
+    std::stable_sort(numbered.begin(), numbered.end(),
+                     [](const Numbered& a, const Numbered& b) { return a.Number < b.Number; });
+    for (auto group = numbered.cbegin(); group != numbered.cend();) {
+        const int number = group->Number;
+        const QString* texts[4] = {};
+        for (; group != numbered.cend() && group->Number == number; ++group) {
+            const QString*& text = texts[static_cast<int>(group->What)];
+            if (!text)
+                text = &entries[group->Entry].second;
+        }
+        const auto text = [&texts](Field f) {
+            const QString* t = texts[static_cast<int>(f)];
+            return t ? *t : QString();
+        };
+        const QString date = text(Field::Date);
+        if (date.isEmpty())
+            continue;
+        HistoryRound r;
+        r.Number = number;
+        r.Round.Date = date.toStdString();
+        r.Round.Score = ProfileFile::NumberOf(text(Field::Score), 0);
+        r.Round.Course = text(Field::Course).toStdString();
+        r.LeftSlot = ProfileFile::NumberOf(text(Field::Slot), 0);
+        parsed.Rounds.push_back(std::move(r));
+    }
+    return parsed;
 }
 
 bool SameRound(const Core::StoredRound& a, const Core::StoredRound& b)
@@ -68,45 +153,16 @@ std::vector<ProfileEdit> SettleMoves(const std::vector<HistoryRound>& entries,
 
 std::vector<HistoryRound> ReadHistory(const ProfileFile& history, const QString& name)
 {
-    std::map<int, HistoryRound> byNumber;
-    std::map<int, std::map<QString, QString>> fields;
-    for (const auto& [key, value] : history.ReadEntries(name)) {
-        QString field;
-        const int number = NumberOf(key, field);
-        if (number <= 0)
-            continue;
-        // The first of a duplicated key counts, as every read of a key takes it.
-        fields[number].try_emplace(field, value);
-    }
-    std::vector<HistoryRound> rounds;
-    for (const auto& numbered : fields) {
-        const int number = numbered.first;
-        const std::map<QString, QString>& f = numbered.second;
-        const auto text = [&f](const char* field) {
-            const auto it = f.find(QLatin1String(field));
-            return it == f.end() ? QString() : it->second;
-        };
-        const QString date = text("date");
-        if (date.isEmpty())
-            continue;
-        HistoryRound r;
-        r.Number = number;
-        r.Round.Date = date.toStdString();
-        r.Round.Score = ProfileFile::NumberOf(text("score"), 0);
-        r.Round.Course = text("course").toStdString();
-        r.LeftSlot = ProfileFile::NumberOf(text("slot"), 0);
-        rounds.push_back(std::move(r));
-    }
-    return rounds;
+    return ParseHistory(history, name).Rounds;
 }
 
 namespace {
 
 std::vector<HistoryRound> EntriesThatLeft(const std::vector<Core::StoredRound>& slots,
-                                          const ProfileFile& history, const QString& name)
+                                          const std::vector<HistoryRound>& entries)
 {
     std::vector<HistoryRound> left;
-    for (const HistoryRound& e : ReadHistory(history, name)) {
+    for (const HistoryRound& e : entries) {
         const bool stillInSlot =
             e.LeftSlot != 0 && std::any_of(slots.cbegin(), slots.cend(), [&](const auto& r) {
                 return r.Slot == e.LeftSlot && SameRound(r, e.Round);
@@ -123,7 +179,7 @@ std::vector<Core::StoredRound> RoundsThatLeft(const std::vector<Core::StoredRoun
                                               const ProfileFile& history, const QString& name)
 {
     std::vector<Core::StoredRound> rounds;
-    for (const HistoryRound& e : EntriesThatLeft(slots, history, name))
+    for (const HistoryRound& e : EntriesThatLeft(slots, ReadHistory(history, name)))
         rounds.push_back(e.Round);
     return rounds;
 }
@@ -135,7 +191,7 @@ std::vector<RecordRound> ReadRecord(const ProfileFile& players, const ProfileFil
     const ProfileFile::Snapshot historyVersion(history);
     const std::vector<Core::StoredRound> slots = ReadRounds(players, name);
     std::vector<RecordRound> record;
-    for (const HistoryRound& e : EntriesThatLeft(slots, history, name))
+    for (const HistoryRound& e : EntriesThatLeft(slots, ReadHistory(history, name)))
         record.push_back({e.Round, e.Number});
     for (const Core::StoredRound& r : slots)
         record.push_back({r, 0});
@@ -146,17 +202,6 @@ std::vector<RecordRound> ReadRecord(const ProfileFile& players, const ProfileFil
 }
 
 namespace {
-
-// The next number a new entry of the player's history gets.
-int NextNumber(const ProfileFile& history, const QString& name)
-{
-    int next = 1;
-    for (const auto& entry : history.ReadEntries(name)) {
-        QString field;
-        next = std::max(next, NumberOf(entry.first, field) + 1);
-    }
-    return next;
-}
 
 std::vector<ProfileEdit> EntryEdits(const QString& name, int number, const Core::StoredRound& r,
                                     int leftSlot)
@@ -191,11 +236,11 @@ int AddRound(ProfileFile& players, ProfileFile& history, const QString& name, co
                                           [&](const auto& r) { return r.Slot == slot; });
         // Under the same folder lock, which this thread holds already.
         history.Transact([&](const ProfileFile& past) {
-            const std::vector<HistoryRound> entries = ReadHistory(past, name);
-            std::vector<ProfileEdit> edits = SettleMoves(entries, slots, name);
+            const ParsedHistory parsed = ParseHistory(past, name);
+            std::vector<ProfileEdit> edits = SettleMoves(parsed.Rounds, slots, name);
             if (leaving != slots.cend()) {
                 const std::vector<ProfileEdit> entry =
-                    EntryEdits(name, NextNumber(past, name), *leaving, slot);
+                    EntryEdits(name, parsed.NextNumber, *leaving, slot);
                 edits.insert(edits.end(), entry.begin(), entry.end());
             }
             return edits;
@@ -224,13 +269,13 @@ void AddToRecords(ProfileFile& players, ProfileFile& history,
                 const RecordAddition& addition = additions[at];
                 const QString& name = addition.Name;
                 const std::vector<Core::StoredRound> slots = ReadRounds(current, name);
-                const std::vector<HistoryRound> entries = ReadHistory(past, name);
-                const std::vector<ProfileEdit> settled = SettleMoves(entries, slots, name);
+                const ParsedHistory parsed = ParseHistory(past, name);
+                const std::vector<ProfileEdit> settled = SettleMoves(parsed.Rounds, slots, name);
                 historyEdits.insert(historyEdits.end(), settled.begin(), settled.end());
 
                 // The rounds of the record, and the new ones it does not hold yet.
                 std::vector<Core::StoredRound> known = slots;
-                for (const HistoryRound& e : EntriesThatLeft(slots, past, name))
+                for (const HistoryRound& e : EntriesThatLeft(slots, parsed.Rounds))
                     known.push_back(e.Round);
                 std::vector<Core::StoredRound> fresh;
                 for (Core::StoredRound r : addition.Rounds) {
@@ -261,7 +306,7 @@ void AddToRecords(ProfileFile& players, ProfileFile& history,
                 std::vector<bool> used(Core::SlotCount + 1, false);
                 for (const Core::StoredRound& r : staying)
                     used[static_cast<std::size_t>(r.Slot)] = r.Slot != 0;
-                int number = NextNumber(past, name);
+                int number = parsed.NextNumber;
                 for (const Core::StoredRound& r : leaving) {
                     const std::vector<ProfileEdit> entry = EntryEdits(name, number++, r, r.Slot);
                     historyEdits.insert(historyEdits.end(), entry.begin(), entry.end());
