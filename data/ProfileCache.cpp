@@ -127,31 +127,128 @@ const std::vector<ProfileCache::Entry>& ProfileCache::EntriesOf(std::size_t s) c
     std::vector<Entry> entries;
     const char* data = WorkingBytes.constData();
     const qsizetype end = EndOf(s);
-    const qsizetype base = sec.Start;
     qsizetype pos = BodyOf(s);
     while (pos < end) {
         const Line line = LineAt(data, end, pos);
-        qsizetype p = line.Start;
-        while (p < line.End && IsBlank(data[p]))
-            ++p;
-        if (p < line.End && data[p] != ';') {
-            const void* eq = std::memchr(data + p, '=', static_cast<size_t>(line.End - p));
-            if (eq) {
-                const qsizetype at = static_cast<const char*>(eq) - data;
-                const Span value = TrimSpan(data, CutAtNul(data, Span{at + 1, line.End}));
-                const Span key = TrimSpan(data, CutAtNul(data, Span{p, at}));
-                Entry e;
-                e.KeyHash = HashOfKey(key);
-                e.Key = Span{key.Begin - base, key.End - base};
-                e.Where = Line{line.Start - base, line.End - base, line.Next - base};
-                e.Value = Span{value.Begin - base, value.End - base};
-                entries.push_back(std::move(e));
-            }
-        }
+        if (std::optional<Entry> e = EntryOf(line, sec.Start))
+            entries.push_back(*e);
         pos = line.Next;
     }
     sec.Entries = std::make_shared<const std::vector<Entry>>(std::move(entries));
     return *sec.Entries;
+}
+
+std::optional<ProfileCache::Entry> ProfileCache::EntryOf(const Line& line, qsizetype base) const
+{
+    const char* data = WorkingBytes.constData();
+    qsizetype p = line.Start;
+    while (p < line.End && IsBlank(data[p]))
+        ++p;
+    if (p >= line.End || data[p] == ';')
+        return std::nullopt;
+    const void* eq = std::memchr(data + p, '=', static_cast<size_t>(line.End - p));
+    if (!eq)
+        return std::nullopt;
+    const qsizetype at = static_cast<const char*>(eq) - data;
+    const Span value = TrimSpan(data, CutAtNul(data, Span{at + 1, line.End}));
+    const Span key = TrimSpan(data, CutAtNul(data, Span{p, at}));
+    Entry e;
+    e.KeyHash = HashOfKey(key);
+    e.Key = Span{key.Begin - base, key.End - base};
+    e.Where = Line{line.Start - base, line.End - base, line.Next - base};
+    e.Value = Span{value.Begin - base, value.End - base};
+    return e;
+}
+
+bool ProfileCache::KeepsLines(const std::vector<Change>& changes) const
+{
+    if (Sections.size() != 1 || Sections.front().Start != 0 || !Sections.front().Entries)
+        return false;
+    const char* data = WorkingBytes.constData();
+    const qsizetype size = WorkingBytes.size();
+    const qsizetype body = BodyOf(0);
+    // At a line's start, and not between the CR and LF of one break.
+    const auto lineStart = [&](qsizetype at) {
+        if (at == body)
+            return true;
+        if (at < body || at > size || (data[at - 1] != '\n' && data[at - 1] != '\r'))
+            return false;
+        return !(data[at - 1] == '\r' && at < size && data[at] == '\n');
+    };
+    const auto joins = [](char before, char after) { return before == '\r' && after == '\n'; };
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const Change& c = changes[i];
+        if (!lineStart(c.Begin) || !lineStart(c.End))
+            return false;
+        // Two changes meeting would need their joint looked at too.
+        if (i + 1 < changes.size() && changes[i + 1].Begin <= c.End)
+            return false;
+        const char before = c.Begin > 0 ? data[c.Begin - 1] : '\0';
+        const char after = c.End < size ? data[c.End] : '\0';
+        if (c.Begin == c.End) {
+            if (c.With.isEmpty() || (c.With.back() != '\n' && c.With.back() != '\r') ||
+                joins(before, c.With.front()) || joins(c.With.back(), after))
+                return false;
+        } else if (!c.With.isEmpty() || joins(before, after)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void ProfileCache::SpliceLines(std::vector<Change> changes)
+{
+    if (!KeepsLines(changes)) {
+        Splice(std::move(changes));
+        return;
+    }
+    const std::shared_ptr<const std::vector<Entry>> old = Sections.front().Entries;
+    struct Place
+    {
+        qsizetype Begin, End, Inserted;
+    };
+    std::vector<Place> places;
+    places.reserve(changes.size());
+    for (const Change& c : changes)
+        places.push_back({c.Begin, c.End, c.With.size()});
+    Splice(std::move(changes));
+
+    // Offsets in the old text move by what the changes before them added or removed; the
+    // inserted lines are parsed where they now are.
+    std::vector<Entry> entries;
+    entries.reserve(old->size() + places.size());
+    const char* data = WorkingBytes.constData();
+    qsizetype shift = 0;
+    std::size_t next = 0;
+    const auto pass = [&] {
+        const Place& c = places[next++];
+        const qsizetype end = c.Begin + shift + c.Inserted;
+        for (qsizetype pos = c.Begin + shift; pos < end;) {
+            const Line line = LineAt(data, end, pos);
+            if (std::optional<Entry> e = EntryOf(line, 0))
+                entries.push_back(*e);
+            pos = line.Next;
+        }
+        shift += c.Inserted - (c.End - c.Begin);
+    };
+    for (const Entry& e : *old) {
+        while (next < places.size() && places[next].End <= e.Where.Start)
+            pass();
+        if (next < places.size() && places[next].Begin <= e.Where.Start)
+            continue; // its line was removed
+        Entry moved = e;
+        moved.Key.Begin += shift;
+        moved.Key.End += shift;
+        moved.Where.Start += shift;
+        moved.Where.End += shift;
+        moved.Where.Next += shift;
+        moved.Value.Begin += shift;
+        moved.Value.End += shift;
+        entries.push_back(moved);
+    }
+    while (next < places.size())
+        pass();
+    Sections.front().Entries = std::make_shared<const std::vector<Entry>>(std::move(entries));
 }
 
 // Replaces the ranges (in order, not overlapping) in one pass over the text. A section whose

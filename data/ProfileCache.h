@@ -120,6 +120,9 @@ struct ProfileCache
         return LineAt(WorkingBytes.constData(), WorkingBytes.size(), Sections[s].Start).Next;
     }
     const std::vector<Entry>& EntriesOf(std::size_t s) const;
+    // The entry of a line of a section starting at base; nothing for a line that holds none
+    // (blank, a comment, no '=').
+    std::optional<Entry> EntryOf(const Line& line, qsizetype base) const;
     bool KeyIs(std::size_t s, const Entry& e, const FoldedKey& key) const
     {
         if (e.KeyHash != key.Hash)
@@ -176,6 +179,14 @@ struct ProfileCache
     }
 
     void Splice(std::vector<Change> changes);
+    // Splice for the text of one section (an edit's piece) whose changes insert or remove
+    // whole lines of its body: the parsed entries are kept, moved and added to, instead of
+    // being parsed again at the next look (a long record gains keys one edit at a time). Any
+    // other change, or one that would join a CR to an LF, parses them again as Splice does.
+    void SpliceLines(std::vector<Change> changes);
+
+private:
+    bool KeepsLines(const std::vector<Change>& changes) const;
 };
 
 } // namespace Linksmere::Data::Detail

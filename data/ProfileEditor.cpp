@@ -263,7 +263,8 @@ void ProfileEditor::Put(Cache& piece, const QString& key, const QString& value)
         Splice(piece, {Change{at, at, Break}});
         at = piece.WorkingBytes.size();
     }
-    Splice(piece, {Change{at, at, Line(key, value) + BreakBefore(piece.WorkingBytes, at)}});
+    piece.SpliceLines({Change{at, at, Line(key, value) + BreakBefore(piece.WorkingBytes, at)}});
+    Changed = true;
 }
 
 QByteArray ProfileEditor::BreakBefore(const QByteArray& text, qsizetype at) const
@@ -284,8 +285,10 @@ void ProfileEditor::RemoveKey(Cache& piece, const QString& key)
         if (piece.KeyIs(0, e, foldedKey))
             removals.push_back(Change{e.Where.Start, e.Where.Next, {}});
     }
-    if (!removals.empty())
-        Splice(piece, std::move(removals));
+    if (!removals.empty()) {
+        piece.SpliceLines(std::move(removals));
+        Changed = true;
+    }
 }
 
 void ProfileEditor::RemoveSection(const QString& section, const QString& folded)

@@ -143,6 +143,8 @@ void ProfileFile::Transact(const Decision& decide)
         }
         if (nested)
             lock.FlushFolderLater();
+        else if ((*saved)->FolderFlushed)
+            lock.FolderFlushed(); // its flush covers the renames nested under it
         const Detail::Saved& placed = **saved;
         if (converted)
             *State = std::move(*converted);

@@ -434,6 +434,12 @@ void DirectoryLock::FlushFolderLater()
         FolderToFlush = true;
 }
 
+void DirectoryLock::FolderFlushed()
+{
+    if (!Outer)
+        FolderToFlush = false;
+}
+
 namespace {
 
 void FlushDirectory(const QByteArray& directory)
@@ -700,9 +706,10 @@ SaveOutcome SaveReplacing(const QString& path, const std::vector<QByteArrayView>
     forget();
 
     // The new content is in place; a directory that cannot be flushed does not undo that.
-    if (!Fails(SaveStep::FlushDirectory) && flushFolder)
+    const bool flushed = !Fails(SaveStep::FlushDirectory) && flushFolder;
+    if (flushed)
         FlushDirectory(directory);
-    Saved saved{FileStamp::Of(made), false};
+    Saved saved{FileStamp::Of(made), false, flushed};
     // The rename gave the file a change time after its content's. When the content's marks
     // are still the ones written and the change time is later, no one wrote to the file
     // since (a write sets both times alike), and its stamp tells it from anything later.

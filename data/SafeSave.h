@@ -81,6 +81,9 @@ public:
     // A save under a nested lock left the folder to flush: the outermost holder flushes it
     // when it lets go, whatever became of its own save.
     void FlushFolderLater();
+    // The outermost holder's own save flushed the folder after every rename under the lock:
+    // nothing is left to flush.
+    void FolderFlushed();
 
     // Whether a copy of this program put the file of this stamp in place.
     bool Replaced(const FileStamp& stamp) const;
@@ -122,6 +125,8 @@ struct Saved
     // Nothing can have changed the new file unseen since it was put in place: its stamp alone
     // tells it from any later version.
     bool StampTells = false;
+    // The folder was flushed after the rename.
+    bool FolderFlushed = false;
 };
 
 // Replaces the file's content crash-safely: a temporary file in the same directory is

@@ -1314,6 +1314,52 @@ private Q_SLOTS:
         }
     }
 
+    // Edits one after another in one section, each adding or removing whole lines: what the
+    // writing object reads afterwards, entries and their order included, is what a fresh read
+    // of the file gives, whatever the line breaks around the lines.
+    void EditedSectionReadsAsFresh_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("LF") << QByteArray("[A]\nK1=1\nK2=2\nK3=3\n[B]\nK1=b\n");
+        QTest::newRow("CRLF") << QByteArray("[A]\r\nK1=1\r\nK2=2\r\nK3=3\r\n");
+        QTest::newRow("lone CR") << QByteArray("[A]\rK1=1\rK2=2\rK3=3\r");
+        // Removing K2 would put K1's CR before the blank line's LF.
+        QTest::newRow("CR then LF line") << QByteArray("[A]\nK1=1\rK2=2\r\n\nK3=3\n");
+        QTest::newRow("CR then LF at the end") << QByteArray("[A]\nK3=3\nK1=1\rK2=2\r\n\n");
+        QTest::newRow("comments and blanks") << QByteArray("[A]\n;c\nK1=1\n\n  K2 = 2 \n;d\n");
+        QTest::newRow("duplicates") << QByteArray("[A]\nK2=x\nK1=1\nK2=2\n[A]\nK2=y\n");
+        QTest::newRow("no last break") << QByteArray("[A]\nK1=1\nK2=2");
+        QTest::newRow("header only") << QByteArray("[A]");
+    }
+    void EditedSectionReadsAsFresh()
+    {
+        QFETCH(QByteArray, text);
+        const Edits first{ProfileEdit::RemoveKey("A", "K2"), ProfileEdit::Put("A", "N1", "n1"),
+                          ProfileEdit::Put("A", "N2", "n2"), ProfileEdit::Put("A", "K1", "changed"),
+                          ProfileEdit::RemoveKey("A", "N1"), ProfileEdit::Put("A", "N3", " n3 ")};
+        const Edits second{ProfileEdit::Put("A", "N4", "n4"), ProfileEdit::RemoveKey("A", "K3")};
+        // Each edit by a fresh object, which parses the file anew: the bytes to expect.
+        WriteBytes(text);
+        for (const Edits& edits : {first, second}) {
+            for (const ProfileEdit& edit : edits)
+                ProfileFile(FilePath).Apply({edit});
+        }
+        const QByteArray expected = Bytes();
+
+        WriteBytes(text);
+        ProfileFile ini(FilePath);
+        ini.Apply(first);
+        ini.Apply(second);
+        QCOMPARE(Bytes(), expected);
+        const ProfileFile fresh(FilePath);
+        QCOMPARE(ini.ReadEntries("A"), fresh.ReadEntries("A"));
+        QCOMPARE(ini.ReadEntries("B"), fresh.ReadEntries("B"));
+        for (const char* key : {"K1", "K2", "K3", "N1", "N2", "N3", "N4"})
+            QCOMPARE(ini.GetText("A", key, "-"), fresh.GetText("A", key, "-"));
+        QCOMPARE(fresh.GetText("A", "N3", "-"), QString("n3"));
+        QCOMPARE(fresh.GetText("A", "K2", "-"), QString("-"));
+    }
+
     // The lock file is writable by everyone who may write in the folder: names listed in it
     // that are not a temporary file's of this folder are never removed.
     void ListedNamesOutsideTheRulesStay()
