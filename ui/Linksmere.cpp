@@ -5,16 +5,12 @@
 #include "Boxes.h"
 #include "BusyCursor.h"
 #include "CommandLine.h"
-#include "Course.h"
+#include "Forms.h"
 #include "Main.h"
-#include "NewCourse.h"
-#include "NewRound.h"
-#include "Notes.h"
 #include "Shutdown.h"
 #include "Translations.h"
 #include "WindowIcon.h"
 #include "data/Profile.h"
-#include "report/Report.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -76,19 +72,6 @@ private:
     std::thread Thread;
 };
 
-// A window whose creation fails is reported, and start-up goes on with the next window.
-template <typename Form> void Create(Form*& global)
-{
-    Boxes::Guarded([&] { global = new Form; });
-}
-
-// Each window reports a failure of its own destruction handler.
-template <typename Form> void Destroy(Form*& global)
-{
-    delete global;
-    global = nullptr;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -126,28 +109,13 @@ int main(int argc, char** argv)
     // which the first control would otherwise start.
     Ahead fontList([] { QFontDatabase::families(); });
     QAccessible::isActive();
-    Create(MainForm);
-    if (!MainForm)
+    if (!CreateForms())
         return 1;
-    Create(CourseForm);
-    Create(NewCourseForm);
-    Create(NewRoundForm);
-    Create(NotesForm);
-    Create(ReportForm);
-    if (ReportForm) {
-        ReportForm->Source = [] { return MainForm->CurrentReport(); };
-        ReportForm->ShowError = [](const QString& text) { Boxes::ShowError(text); };
-    }
 
     Boxes::Guarded([] { MainForm->show(); });
     const int result = QApplication::exec();
     BeginShutdown();
 
-    Destroy(ReportForm);
-    Destroy(NotesForm);
-    Destroy(NewRoundForm);
-    Destroy(NewCourseForm);
-    Destroy(CourseForm);
-    Destroy(MainForm);
+    DestroyForms();
     return result;
 }

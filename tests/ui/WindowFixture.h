@@ -8,7 +8,9 @@
 #include "support/TestSupport.h"
 #include "ui/Boxes.h"
 #include "ui/Course.h"
+#include "ui/Forms.h"
 #include "ui/Main.h"
+#include "ui/NewCourse.h"
 #include "ui/NewRound.h"
 #include "ui/Notes.h"
 #include "ui/PlayerList.h"
@@ -59,10 +61,6 @@ public:
 
     void Cleanup()
     {
-        ReportForm = nullptr;
-        Report.reset();
-        NotesForm = nullptr;
-        Notes.reset();
         Close();
         Boxes.reset();
         SetDataDirectory(QString());
@@ -87,39 +85,19 @@ public:
         return CopyFixture(QStringLiteral("main/") + fixture, CoursesPath());
     }
 
-    // Creates the windows in the program's order and shows the main window.
+    // Creates the windows as the program does, none of them shown.
+    void Create() { QVERIFY(CreateForms()); }
+
+    // Creates them and shows the main window.
     void Open()
     {
-        MainForm = new TMainForm;
-        CourseForm = new TCourseForm;
-        NewRoundForm = new TNewRoundForm;
+        Create();
         MainForm->show();
     }
 
     // Destroys them in reverse order, as at exit.
-    void Close()
-    {
-        delete NewRoundForm;
-        NewRoundForm = nullptr;
-        delete CourseForm;
-        CourseForm = nullptr;
-        delete MainForm;
-        MainForm = nullptr;
-    }
+    void Close() { DestroyForms(); }
 
-    // The notes window and the report form as well, for the commands that open them; they go
-    // before the other windows.
-    void OpenNotesAndReport()
-    {
-        Notes = std::make_unique<TNotesForm>();
-        NotesForm = Notes.get();
-        Report = std::make_unique<TReportForm>();
-        Report->Source = [] { return MainForm->CurrentReport(); };
-        ReportForm = Report.get();
-    }
-
-    std::unique_ptr<TNotesForm> Notes;
-    std::unique_ptr<TReportForm> Report;
     std::unique_ptr<QTemporaryDir> Home;
     std::unique_ptr<QTemporaryDir> Data;
     std::unique_ptr<Linksmere::Boxes::Recorder> Boxes;

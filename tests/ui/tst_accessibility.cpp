@@ -80,7 +80,6 @@ class TestAccessibility : public QObject
     Q_OBJECT
 
     WindowFixture F;
-    std::unique_ptr<TNewCourseForm> NewCourse;
     std::unique_ptr<TAboutForm> About;
 
     // Every window of the program, the data files holding players and courses.
@@ -90,9 +89,6 @@ class TestAccessibility : public QObject
         QVERIFY(F.UseCourses(QStringLiteral("courses.ini")));
         F.Open();
         NewRoundForm->PreferredCourse = preferredCourse;
-        NewCourse = std::make_unique<TNewCourseForm>();
-        NewCourseForm = NewCourse.get();
-        F.OpenNotesAndReport();
     }
 
 private Q_SLOTS:
@@ -101,7 +97,6 @@ private Q_SLOTS:
     void cleanup()
     {
         About.reset();
-        NewCourse.reset();
         F.Cleanup();
     }
 

@@ -101,8 +101,6 @@ private:
 void TestCourse::cleanup()
 {
     Data::SetSaveFaultHook(nullptr);
-    delete NewCourseForm;
-    NewCourseForm = nullptr;
     F.Cleanup();
 }
 
@@ -110,9 +108,7 @@ void TestCourse::Open(const QString& coursesFixture)
 {
     if (!coursesFixture.isEmpty())
         QVERIFY(Testing::CopyFixture(QStringLiteral("course/") + coursesFixture, F.CoursesPath()));
-    MainForm = new TMainForm;
-    CourseForm = new TCourseForm;
-    NewCourseForm = new TNewCourseForm;
+    F.Create();
 }
 
 void TestCourse::ListsCoursesInCollationOrder()

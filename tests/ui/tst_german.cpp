@@ -255,8 +255,6 @@ class TestGerman : public QObject
         QVERIFY(F.UsePlayers(QStringLiteral("../german/players.ini")));
         QVERIFY(F.UseCourses(QStringLiteral("../german/courses.ini")));
         F.Open();
-        NewCourseForm = new TNewCourseForm;
-        NotesForm = new TNotesForm;
         QVERIFY(QTest::qWaitForWindowExposed(MainForm));
         ClickPlayer(static_cast<int>(ListEntries().indexOf(player)));
         QCOMPARE(MainForm->PlayerLabel->text(), player);
@@ -274,14 +272,7 @@ private Q_SLOTS:
         QVERIFY(EnglishOnly.contains(QStringLiteral("Player")));
     }
     void init() { F.Init(); }
-    void cleanup()
-    {
-        delete NotesForm;
-        NotesForm = nullptr;
-        delete NewCourseForm;
-        NewCourseForm = nullptr;
-        F.Cleanup();
-    }
+    void cleanup() { F.Cleanup(); }
 
     void WindowSpeaksGerman_data()
     {

@@ -88,8 +88,8 @@ private Q_SLOTS:
     void FormFace();
 
 private:
-    static void Open();
-    static void Exit();
+    void Open();
+    void Exit();
     Testing::WindowFixture F;
 };
 
@@ -101,18 +101,14 @@ void TestLayout::cleanup()
 
 void TestLayout::Open()
 {
-    MainForm = new TMainForm;
-    CourseForm = new TCourseForm;
+    F.Create();
     CourseForm->EnsureControls();
 }
 
 // The windows destroyed as at exit: the course list dialog first, then the main window.
 void TestLayout::Exit()
 {
-    delete CourseForm;
-    CourseForm = nullptr;
-    delete MainForm;
-    MainForm = nullptr;
+    F.Close();
 }
 
 void TestLayout::DefaultsWithoutSettingsFile()
@@ -215,8 +211,7 @@ void TestLayout::StoredWidths()
 
     // Never shown, the dialog saves at exit what its grid would have shown.
     QVERIFY(WriteAll(F.SettingsPath(), "[CourseColumn]\n" + section));
-    MainForm = new TMainForm;
-    CourseForm = new TCourseForm;
+    F.Create();
     Exit();
     QCOMPARE(SectionLines(QStringLiteral("CourseColumn")), saved);
 

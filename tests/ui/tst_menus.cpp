@@ -121,7 +121,6 @@ class TestMenus : public QObject
         QVERIFY(F.UsePlayers(QStringLiteral("players.ini")));
         QVERIFY(F.UseCourses(QStringLiteral("courses.ini")));
         F.Open();
-        F.OpenNotesAndReport();
         MainForm->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(MainForm));
         if (state == QLatin1String("empty row")) {

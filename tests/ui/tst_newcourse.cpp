@@ -60,9 +60,7 @@ private:
 void TestNewCourse::init()
 {
     F.Init();
-    MainForm = new TMainForm;
-    CourseForm = new TCourseForm;
-    NewCourseForm = new TNewCourseForm;
+    F.Create();
     // Most cases type into the fields without showing the dialog.
     NewCourseForm->EnsureControls();
 }
@@ -71,8 +69,6 @@ void TestNewCourse::cleanup()
 {
     Data::SetSaveFaultHook(nullptr);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    delete NewCourseForm;
-    NewCourseForm = nullptr;
     F.Cleanup();
 }
 
