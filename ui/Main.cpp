@@ -461,7 +461,7 @@ void TMainForm::FillPlayerList()
 
 void TMainForm::ReloadRoster()
 {
-    const QString shown = CurrentPlayer;
+    const QString shown = ShownPlayer();
     {
         const QSignalBlocker blocker(PlayerListBox);
         PlayerListBox->Clear();
@@ -533,7 +533,7 @@ void TMainForm::ShowSelectedPlayer()
         return;
     }
     const QString name = PlayerListBox->Name(selected);
-    if (PlayerShown && name == CurrentPlayer)
+    if (PlayerShown && name == ShownPlayer())
         return;
     CurrentPlayer = name;
     PlayerShown = true;
@@ -629,7 +629,7 @@ TMainForm::RoundsLeft(const QString& name, const std::vector<Core::StoredRound>&
 ReportContent TMainForm::CurrentReport() const
 {
     ReportContent content;
-    content.PlayerName = CurrentPlayer;
+    content.PlayerName = ShownPlayer();
     content.Handicap = Index.Handicap;
     for (const Core::RoundRow& round : Rounds.AllRows()) {
         auto text = [](const std::string& value) { return QString::fromStdString(value); };
@@ -686,7 +686,7 @@ void TMainForm::DeletePlayerButtonClick()
         if (!Boxes::Confirm(tr("Deleting is permanent, continue?")))
             return;
         const TBusyCursor busy;
-        Data::ErasePlayer(*PlayersIni, *HistoryIni, CurrentPlayer);
+        Data::ErasePlayer(*PlayersIni, *HistoryIni, ShownPlayer());
         {
             const QSignalBlocker blocker(PlayerListBox);
             PlayerListBox->Clear();
@@ -707,7 +707,7 @@ void TMainForm::NewRoundButtonClick()
         if (NewRoundForm->exec() != QDialog::Accepted)
             return;
 
-        const QString name = CurrentPlayer;
+        const QString name = ShownPlayer();
         const TBusyCursor busy;
         // The slot is chosen from the file as it is when written, not as it was shown, so
         // that a round another copy of the program has stored meanwhile is not overwritten.
@@ -728,7 +728,7 @@ void TMainForm::DeleteRoundButtonClick()
         const int row = RoundGrid->currentRow();
         if (row < 0 || row >= GridRows || !Rounds.Row(row).HasRound())
             return;
-        const QString name = CurrentPlayer;
+        const QString name = ShownPlayer();
         const TBusyCursor busy;
         const Core::RoundRow& shown = Rounds.Row(row);
         // Only the round the user sees is deleted: when the slot has been rewritten since the

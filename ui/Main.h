@@ -70,7 +70,9 @@ public:
                                               const std::vector<Core::StoredRound>& slots) const;
     // What the report prints: the player label, the last index and the table's rows.
     ReportContent CurrentReport() const;
-    // False while no player is shown, which an empty label alone cannot tell.
+    // The name of the player whose rounds the grid shows; empty while none is.
+    QString ShownPlayer() const { return CurrentPlayer; }
+    // False while no player is shown, which an empty name alone cannot tell.
     bool IsPlayerShown() const { return PlayerShown; }
     // Another window's column widths, handed over as it is destroyed: this window, destroyed
     // last, writes them with its own in one replacement of the settings file.

@@ -292,7 +292,7 @@ void TTrendForm::MainWindowChanged()
 void TTrendForm::Refresh()
 {
     const bool playerShown = MainForm && MainForm->IsPlayerShown() && MainForm->PlayersIni;
-    const QString name = playerShown ? MainForm->CurrentPlayer : QString();
+    const QString name = playerShown ? MainForm->ShownPlayer() : QString();
     Rows.clear();
     if (playerShown)
         Rows = MainForm->RecordTrend(name, Data::ReadRounds(*MainForm->PlayersIni, name));
@@ -346,7 +346,7 @@ void TTrendForm::DeleteSelectedRound()
                    "do this, old rounds are deleted automatically")))
             return;
         const Core::TrendRow shown = Rows[static_cast<std::size_t>(row)];
-        const QString name = MainForm->CurrentPlayer;
+        const QString name = MainForm->ShownPlayer();
         const Core::StoredRound round{shown.Slot, shown.Date, shown.Score, shown.Course};
         // Only the round the user sees goes: when another copy has changed it meanwhile, the
         // windows are just brought up to date.

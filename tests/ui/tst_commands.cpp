@@ -227,7 +227,7 @@ private Q_SLOTS:
         QCOMPARE(ListEntries(), QStringList({QStringLiteral("bob"), QStringLiteral("Pat Doe")}));
         QCOMPARE(MainForm->PlayerListBox->SelectedRow(), -1);
         QCOMPARE(MainForm->PlayerLabel->text(), QString());
-        QCOMPARE(MainForm->CurrentPlayer, QString());
+        QCOMPARE(MainForm->ShownPlayer(), QString());
         QCOMPARE(MainForm->InfoLabel1->text(), QString());
         QCOMPARE(MainForm->InfoLabel2->text(), QString());
         QCOMPARE(MainForm->HandicapLabel->text(), QString());
@@ -355,7 +355,7 @@ private Q_SLOTS:
         QCOMPARE(Cell(0, 5), QStringLiteral("20.0"));
 
         ClickPlayer(1);
-        QCOMPARE(MainForm->CurrentPlayer, second);
+        QCOMPARE(MainForm->ShownPlayer(), second);
         QCOMPARE(MainForm->PlayerLabel->text(), nameCut);
         QCOMPARE(GridDates(), QStringList({QStringLiteral("2002-02-02")}));
         ShowTrendForm();

@@ -84,7 +84,7 @@ private Q_SLOTS:
                                              QStringLiteral("Pat Doe")}));
         QCOMPARE(MainForm->PlayerListBox->CurrentRow(), 0);
         QCOMPARE(MainForm->PlayerLabel->text(), QStringLiteral("Alice"));
-        QCOMPARE(MainForm->CurrentPlayer, QStringLiteral("Alice"));
+        QCOMPARE(MainForm->ShownPlayer(), QStringLiteral("Alice"));
         // Newest first; the two rounds of 2001-05-20 in slot order (4, then 9).
         QCOMPARE(GridDates(),
                  QStringList({QStringLiteral("2001-05-20"), QStringLiteral("2001-05-20"),
