@@ -155,8 +155,10 @@ void TCourseGrid::keyPressEvent(QKeyEvent* event)
 
 // ---- TCourseForm ----
 
-TCourseForm::TCourseForm(QWidget* parent)
-    : TFixedForm(parent, QStringLiteral("CourseForm"), tr("Golf Courses"), QSize(461, 311))
+TCourseForm::TCourseForm(const QString& coursesPath, const Data::ProfileFile* settings,
+                         QWidget* parent)
+    : TFixedForm(parent, QStringLiteral("CourseForm"), tr("Golf Courses"), QSize(461, 311)),
+      CoursesPath(coursesPath), Settings(settings)
 {
     Boxes::Guarded([&] { FormCreate(); });
 }
@@ -216,10 +218,10 @@ TCourseForm::~TCourseForm()
 
 void TCourseForm::FormCreate()
 {
-    CoursesIni = std::make_unique<Data::ProfileFile>(MainForm->CoursesPath);
+    CoursesIni = std::make_unique<Data::ProfileFile>(CoursesPath);
     // The grid that shows them is made when the dialog is first shown.
-    if (MainForm->SettingsIni)
-        StoredWidths = Data::ReadColumnWidths(*MainForm->SettingsIni, Data::CourseGridLayout());
+    if (Settings)
+        StoredWidths = Data::ReadColumnWidths(*Settings, Data::CourseGridLayout());
     LoadCourses();
     // An existing file that cannot be read would otherwise show as an empty course list.
     if (const Data::Outcome<> read = CoursesIni->Readable(); !read)
@@ -229,7 +231,7 @@ void TCourseForm::FormCreate()
 void TCourseForm::FormDestroy()
 {
     // The main window is destroyed after this one and writes the widths with its own.
-    if (MainForm && MainForm->SettingsIni) {
+    if (MainForm && Settings) {
         // A dialog never shown saves what its grid would have shown: the grid decides how a
         // stored width reads back.
         EnsureControls();

@@ -51,14 +51,19 @@ class TCourseForm : public TFixedForm<QDialog>
     Q_OBJECT
 
 public:
-    // Reads MainForm's CoursesPath and SettingsIni, so MainForm must exist.
-    explicit TCourseForm(QWidget* parent = nullptr);
+    // Works on the course file at coursesPath; the grid's column widths are read from the
+    // settings file, where one is given, and handed to the main window as this one goes.
+    TCourseForm(const QString& coursesPath, const Data::ProfileFile* settings,
+                QWidget* parent = nullptr);
     ~TCourseForm() override;
 
     // Rebuilds the course list from the file and shows it in the grid.
     void LoadCourses();
     // Cuts the grid back to its header row and one empty row, the header fixed again.
     void ResetGrid();
+
+    // The course file the other windows read and write; null where it could not be opened.
+    Data::ProfileFile* CoursesFile() const { return CoursesIni.get(); }
 
     std::unique_ptr<Data::ProfileFile> CoursesIni;
     Data::CourseList Courses;
@@ -90,6 +95,8 @@ private:
     // The whole name of the course in a grid row (1..), empty for none.
     QString CourseAtRow(int row) const;
 
+    const QString CoursesPath;
+    const Data::ProfileFile* const Settings;
     // Linksmere.ini's widths for the grid, read with the course list.
     std::vector<Data::ColumnWidth> StoredWidths;
     bool GridFilled = false;

@@ -2,8 +2,6 @@
 
 #include "Boxes.h"
 #include "BusyCursor.h"
-#include "Course.h"
-#include "Main.h"
 #include "Progress.h"
 #include "data/CourseStore.h"
 #include "data/ExportFile.h"
@@ -62,78 +60,72 @@ constexpr qint64 LargestImport = qint64{256} << 20;
 
 std::function<QString(QWidget*, const QString&)> ChooseImportFile = AskForImport;
 
-void ImportRounds(QWidget* parent)
+bool ImportRounds(QWidget* parent, Data::ProfileFile& players, Data::ProfileFile& history,
+                  const Data::CourseList& courses)
 {
-    if (!MainForm || !MainForm->PlayersIni || !MainForm->HistoryIni)
-        return;
     const QString path = ChooseImportFile(parent, SuggestedPath());
     if (path.isEmpty())
-        return;
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         Boxes::ShowError(QCoreApplication::translate("Export", "Unable to read %1: %2")
                              .arg(QDir::toNativeSeparators(path), file.errorString()));
-        return;
+        return false;
     }
     if (file.size() > LargestImport) {
         Boxes::ShowError(
             QCoreApplication::translate("Export", "Unable to read %1: the file is too large")
                 .arg(QDir::toNativeSeparators(path)));
-        return;
+        return false;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         Boxes::ShowError(QCoreApplication::translate("Export", "Unable to read %1: %2")
                              .arg(QDir::toNativeSeparators(path), file.errorString()));
-        return;
+        return false;
     }
-    static const Data::CourseList noCourses;
     // A large file takes a moment to go through; the window cannot repaint meanwhile.
     const auto planned = [&] {
         const TBusyCursor busy;
-        return Data::PlanImport(bytes, *MainForm->PlayersIni, *MainForm->HistoryIni,
-                                CourseForm ? CourseForm->Courses : noCourses);
+        return Data::PlanImport(bytes, players, history, courses);
     };
     const Data::Outcome<Data::ImportPlan> plan = planned();
-    for (const Data::ProfileFile* data : {MainForm->PlayersIni.get(), MainForm->HistoryIni.get()}) {
+    for (const Data::ProfileFile* data : {&players, &history}) {
         if (const Data::Outcome<> read = data->Readable(); !read) {
             Boxes::ShowError(read.Reason());
-            return;
+            return false;
         }
     }
     if (!plan) {
         Boxes::ShowError(plan.Reason());
-        return;
+        return false;
     }
     const QString summary = Data::ImportSummary(*plan);
     if (plan->Added.empty() && plan->NewPlayers.isEmpty()) {
         Boxes::ShowMessage(QCoreApplication::translate("Export", "Nothing to import from %1.\n\n%2")
                                .arg(QDir::toNativeSeparators(path), summary));
-        return;
+        return false;
     }
     if (!Boxes::Confirm(QCoreApplication::translate(
                             "Export", "Import Rounds from %1:\n\n%2\n\nImport these rounds?")
                             .arg(QDir::toNativeSeparators(path), summary)))
-        return;
+        return false;
     // On a thread of its own, through objects of its own that then hand their versions back.
-    const std::unique_ptr<Data::ProfileFile> players = MainForm->PlayersIni->Twin();
-    const std::unique_ptr<Data::ProfileFile> history = MainForm->HistoryIni->Twin();
+    const std::unique_ptr<Data::ProfileFile> playersTwin = players.Twin();
+    const std::unique_ptr<Data::ProfileFile> historyTwin = history.Twin();
     const auto handBack = qScopeGuard([&] {
-        MainForm->PlayersIni->TakeOver(*players);
-        MainForm->HistoryIni->TakeOver(*history);
+        players.TakeOver(*playersTwin);
+        history.TakeOver(*historyTwin);
     });
-    if (!RunWithProgress(parent, QCoreApplication::translate("Export", "Importing rounds..."),
-                         [&](const Data::ProgressReport& report) {
-                             Data::ApplyImport(*plan, *players, *history, report);
-                         }))
-        return;
-    MainForm->ReloadRoster();
+    return RunWithProgress(parent, QCoreApplication::translate("Export", "Importing rounds..."),
+                           [&](const Data::ProgressReport& report) {
+                               Data::ApplyImport(*plan, *playersTwin, *historyTwin, report);
+                           });
 }
 
-void ExportRounds(QWidget* parent)
+void ExportRounds(QWidget* parent, const Data::ProfileFile& players,
+                  const Data::ProfileFile* history, const Data::CourseList& courses)
 {
-    if (!MainForm || !MainForm->PlayersIni)
-        return;
     const QString path = ChooseExportFile(parent, SuggestedPath());
     if (path.isEmpty())
         return;
@@ -148,19 +140,18 @@ void ExportRounds(QWidget* parent)
 
     // The table is made and written on a thread of its own, from objects and a course list of
     // its own: the windows go on using theirs meanwhile.
-    const std::unique_ptr<Data::ProfileFile> players = MainForm->PlayersIni->Twin();
-    const std::unique_ptr<Data::ProfileFile> history =
-        MainForm->HistoryIni ? MainForm->HistoryIni->Twin() : nullptr;
-    const Data::CourseList courses = CourseForm ? CourseForm->Courses : Data::CourseList();
+    const std::unique_ptr<Data::ProfileFile> playersTwin = players.Twin();
+    const std::unique_ptr<Data::ProfileFile> historyTwin = history ? history->Twin() : nullptr;
+    const Data::CourseList coursesCopy = courses;
     Data::Outcome<> read;
     Data::Outcome<> saved;
     const bool done =
         RunWithProgress(parent, QCoreApplication::translate("Export", "Exporting rounds..."),
                         [&](const Data::ProgressReport& report) {
-                            QByteArray bytes =
-                                Data::RoundsCsv(*players, courses, history.get(), report);
+                            QByteArray bytes = Data::RoundsCsv(*playersTwin, coursesCopy,
+                                                               historyTwin.get(), report);
                             // A roster that could not be read would export as no rounds at all.
-                            read = players->Readable();
+                            read = playersTwin->Readable();
                             if (bytes.isEmpty() || !read)
                                 return;
                             saved = Data::SaveExport(path, bytes);

@@ -32,12 +32,14 @@ template <typename Form> void Destroy(Form*& global)
 
 bool CreateForms()
 {
-    Create(MainForm);
+    const QString directory = DataDirectory();
+    Create(MainForm, directory);
     if (!MainForm)
         return false;
-    Create(CourseForm);
-    Create(NewCourseForm);
-    Create(NewRoundForm);
+    Create(CourseForm, directory + QStringLiteral("/Courses.ini"), MainForm->SettingsFile());
+    Data::ProfileFile* courses = CourseForm ? CourseForm->CoursesFile() : nullptr;
+    Create(NewCourseForm, courses);
+    Create(NewRoundForm, courses);
     Create(NotesForm);
     Create(ReportForm);
     if (ReportForm) {

@@ -109,6 +109,13 @@ protected:
     }
 };
 
+// The course list's courses, none while there is no course list.
+const Data::CourseList& KnownCourses()
+{
+    static const Data::CourseList noCourses;
+    return CourseForm ? CourseForm->Courses : noCourses;
+}
+
 std::string DecimalSeparator()
 {
     return QLocale().decimalPoint().toStdString();
@@ -116,13 +123,14 @@ std::string DecimalSeparator()
 
 } // namespace
 
-TMainForm::TMainForm(QWidget* parent)
+TMainForm::TMainForm(const QString& dataDirectory, QWidget* parent)
     : TFixedForm(parent, QStringLiteral("MainForm"), tr("Quillmoor Software's Linksmere"),
-                 ClientSize)
+                 ClientSize),
+      DataFolder(dataDirectory)
 {
     // A large roster takes longer to read than the controls take to make: the file is read
     // on a core of its own meanwhile, if the program has not begun reading it already.
-    RosterAhead = TakeRosterRead(DataDirectory() + QStringLiteral("/Players.ini"));
+    RosterAhead = TakeRosterRead(DataFolder + QStringLiteral("/Players.ini"));
     EnableContextMenuKey();
     CreateControls();
     Boxes::Guarded([this] { FormCreate(); });
@@ -264,9 +272,16 @@ void TMainForm::CreateCommands()
     TrendAction = command(tr("Handicap &Trend..."), QKeySequence(Qt::CTRL | Qt::Key_T));
     guarded(TrendAction, ShowTrendForm);
     ExportAction = command(tr("&Export Rounds as CSV..."), QKeySequence(Qt::CTRL | Qt::Key_E));
-    guarded(ExportAction, [this] { ExportRounds(this); });
+    guarded(ExportAction, [this] {
+        if (PlayersIni)
+            ExportRounds(this, *PlayersIni, HistoryIni.get(), KnownCourses());
+    });
     ImportAction = command(tr("&Import Rounds from CSV..."), QKeySequence(Qt::CTRL | Qt::Key_I));
-    guarded(ImportAction, [this] { ImportRounds(this); });
+    guarded(ImportAction, [this] {
+        if (PlayersIni && HistoryIni &&
+            ImportRounds(this, *PlayersIni, *HistoryIni, KnownCourses()))
+            ReloadRoster();
+    });
     for (QWidget* widget : {static_cast<QWidget*>(PlayerListBox), static_cast<QWidget*>(RoundGrid)})
         widget->addActions({TrendAction, ExportAction, ImportAction});
     PlayerListBox->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -333,12 +348,9 @@ void TMainForm::CreateMenuBar()
 
 void TMainForm::FormCreate()
 {
-    const QString directory = DataDirectory();
-    PlayersPath = directory + QStringLiteral("/Players.ini");
-    CoursesPath = directory + QStringLiteral("/Courses.ini");
     Roster roster = RosterAhead.Take();
     PlayersIni = std::move(roster.File);
-    HistoryIni = std::make_unique<Data::ProfileFile>(directory + QStringLiteral("/History.ini"));
+    HistoryIni = std::make_unique<Data::ProfileFile>(DataFolder + QStringLiteral("/History.ini"));
     SettingsIni = std::make_unique<Data::ProfileFile>(QStringLiteral("Linksmere.ini"));
 
     RoundGrid->setHorizontalHeaderLabels(

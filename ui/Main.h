@@ -47,7 +47,8 @@ class TMainForm : public TFixedForm<QWidget>
     Q_OBJECT
 
 public:
-    explicit TMainForm(QWidget* parent = nullptr);
+    // The data folder holds Players.ini and History.ini.
+    explicit TMainForm(const QString& dataDirectory, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // Shows the player selected in the list unless that player is already shown.
@@ -78,8 +79,12 @@ public:
     // last, writes them with its own in one replacement of the settings file.
     void SaveWidthsWithOwn(const Data::GridLayout& layout, const std::vector<int>& widths);
 
-    QString PlayersPath;
-    QString CoursesPath;
+    // The files this window opened; null where opening failed. Players.ini and History.ini
+    // are the other windows' as well, and Linksmere.ini holds every grid's column widths.
+    Data::ProfileFile* PlayersFile() const { return PlayersIni.get(); }
+    Data::ProfileFile* HistoryFile() const { return HistoryIni.get(); }
+    const Data::ProfileFile* SettingsFile() const { return SettingsIni.get(); }
+
     std::unique_ptr<Data::ProfileFile> PlayersIni;
     // The rounds that left the slots (History.ini beside Players.ini): read when needed.
     std::unique_ptr<Data::ProfileFile> HistoryIni;
@@ -167,6 +172,8 @@ private:
     void ExitButtonClick();
     void AboutActionTriggered();
 
+    // Where Players.ini and History.ini are.
+    const QString DataFolder;
     // Players.ini read and its names sorted while the controls are made.
     RosterRead RosterAhead;
     // The widths other windows handed over, in the order they came.

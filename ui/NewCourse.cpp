@@ -2,7 +2,6 @@
 
 #include "Boxes.h"
 #include "BusyCursor.h"
-#include "Course.h"
 #include "FormLook.h"
 #include "core/Numbers.h"
 #include "data/CourseStore.h"
@@ -46,8 +45,9 @@ QLineEdit* AddEdit(QWidget* parent, QLabel* label, const QRect& place)
 
 } // namespace
 
-TNewCourseForm::TNewCourseForm(QWidget* parent)
-    : TFixedForm(parent, QStringLiteral("NewCourseForm"), tr("New Course"), QSize(381, 190))
+TNewCourseForm::TNewCourseForm(Data::ProfileFile* courses, QWidget* parent)
+    : TFixedForm(parent, QStringLiteral("NewCourseForm"), tr("New Course"), QSize(381, 190)),
+      CoursesIni(courses)
 {}
 
 void TNewCourseForm::MakeControls()
@@ -175,9 +175,8 @@ void TNewCourseForm::OKButtonClick()
     Boxes::Guarded([&] {
         const ParEntry par = TypedPar();
         const TBusyCursor busy;
-        if (par.Valid && NumbersConvert() && CourseForm && CourseForm->CoursesIni)
-            Data::WriteCourse(*CourseForm->CoursesIni, NameEdit->text(), SlopeValue, RatingTenths,
-                              par.Par);
+        if (par.Valid && NumbersConvert() && CoursesIni)
+            Data::WriteCourse(*CoursesIni, NameEdit->text(), SlopeValue, RatingTenths, par.Par);
     });
     accept();
 }

@@ -11,6 +11,9 @@ class QLineEdit;
 class QPushButton;
 
 namespace Linksmere {
+namespace Data {
+class ProfileFile;
+}
 
 // The dialog in which the user types a course's name, rating, slope and, if they like, par.
 // The fields are checked at every change; OK writes the rating, slope and par as they stand
@@ -21,7 +24,8 @@ class TNewCourseForm : public TFixedForm<QDialog>
     Q_OBJECT
 
 public:
-    explicit TNewCourseForm(QWidget* parent = nullptr);
+    // OK writes the course to the given course file; with none it writes nothing.
+    explicit TNewCourseForm(Data::ProfileFile* courses = nullptr, QWidget* parent = nullptr);
     ~TNewCourseForm() override;
 
     // The rating last converted, times ten and rounded (72.0 gives 720).
@@ -59,6 +63,8 @@ private:
     };
     ParEntry TypedPar() const;
     void ShowInvalidNumber();
+
+    Data::ProfileFile* const CoursesIni;
 };
 
 extern TNewCourseForm* NewCourseForm;

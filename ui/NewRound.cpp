@@ -2,7 +2,6 @@
 
 #include "Accessibility.h"
 #include "Boxes.h"
-#include "Course.h"
 #include "FormLook.h"
 #include "ScoreSpinEdit.h"
 #include "core/Numbers.h"
@@ -145,8 +144,9 @@ protected:
 
 } // namespace
 
-TNewRoundForm::TNewRoundForm(QWidget* parent)
-    : TFixedForm(parent, QStringLiteral("NewRoundForm"), tr("New Round"), QSize(347, 170))
+TNewRoundForm::TNewRoundForm(const Data::ProfileFile* courses, QWidget* parent)
+    : TFixedForm(parent, QStringLiteral("NewRoundForm"), tr("New Round"), QSize(347, 170)),
+      CoursesIni(courses)
 {}
 
 void TNewRoundForm::MakeControls()
@@ -213,9 +213,9 @@ void TNewRoundForm::FormShow()
     {
         const QSignalBlocker blocker(CourseList);
         CourseList->clear();
-        if (CourseForm && CourseForm->CoursesIni) {
+        if (CoursesIni) {
             // Each item shows its name cut and holds it whole for the round.
-            for (const QString& name : Data::ReadCourseNames(*CourseForm->CoursesIni))
+            for (const QString& name : Data::ReadCourseNames(*CoursesIni))
                 CourseList->addItem(ShownText(name), name);
         }
         int preferred = -1;

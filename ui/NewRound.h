@@ -11,6 +11,9 @@ class QLabel;
 class QPushButton;
 
 namespace Linksmere {
+namespace Data {
+class ProfileFile;
+}
 
 class TScoreSpinEdit;
 
@@ -21,7 +24,8 @@ class TNewRoundForm : public TFixedForm<QDialog>
     Q_OBJECT
 
 public:
-    explicit TNewRoundForm(QWidget* parent = nullptr);
+    // The course list shows the courses of the given course file; with none it is empty.
+    explicit TNewRoundForm(const Data::ProfileFile* courses = nullptr, QWidget* parent = nullptr);
     ~TNewRoundForm() override;
 
     // Enables OK only when a course is chosen, and refreshes RoundDateText.
@@ -47,6 +51,8 @@ private:
     void CourseListChange();
     void OKButtonClick();
     bool TakeRoundDate();
+
+    const Data::ProfileFile* const CoursesIni;
 };
 
 extern TNewRoundForm* NewRoundForm;

@@ -189,7 +189,8 @@ QString WhsIndexText(const std::vector<Core::TrendRow>& rows, const std::string&
     return text;
 }
 
-TTrendForm::TTrendForm(QWidget* parent) : QWidget(parent)
+TTrendForm::TTrendForm(Data::ProfileFile* players, Data::ProfileFile* history, QWidget* parent)
+    : QWidget(parent), PlayersIni(players), HistoryIni(history)
 {
     CreateControls();
     // Every change the main window shows reaches this window through these two points.
@@ -291,11 +292,11 @@ void TTrendForm::MainWindowChanged()
 
 void TTrendForm::Refresh()
 {
-    const bool playerShown = MainForm && MainForm->IsPlayerShown() && MainForm->PlayersIni;
+    const bool playerShown = MainForm && MainForm->IsPlayerShown() && PlayersIni;
     const QString name = playerShown ? MainForm->ShownPlayer() : QString();
     Rows.clear();
     if (playerShown)
-        Rows = MainForm->RecordTrend(name, Data::ReadRounds(*MainForm->PlayersIni, name));
+        Rows = MainForm->RecordTrend(name, Data::ReadRounds(*PlayersIni, name));
     setWindowTitle(playerShown ? tr("Handicap Trend - %1").arg(ShownText(name))
                                : tr("Handicap Trend"));
 
@@ -351,12 +352,12 @@ void TTrendForm::DeleteSelectedRound()
         // Only the round the user sees goes: when another copy has changed it meanwhile, the
         // windows are just brought up to date.
         if (shown.Slot > 0) {
-            Data::DeleteShownRound(*MainForm->PlayersIni, name, round);
-        } else if (MainForm->HistoryIni) {
-            for (const Data::HistoryRound& entry : Data::ReadHistory(*MainForm->HistoryIni, name)) {
+            Data::DeleteShownRound(*PlayersIni, name, round);
+        } else if (HistoryIni) {
+            for (const Data::HistoryRound& entry : Data::ReadHistory(*HistoryIni, name)) {
                 if (entry.Round.Date == round.Date && entry.Round.Score == round.Score &&
                     entry.Round.Course == round.Course) {
-                    Data::DeleteHistoryRound(*MainForm->HistoryIni, name, entry);
+                    Data::DeleteHistoryRound(*HistoryIni, name, entry);
                     break;
                 }
             }
@@ -548,7 +549,7 @@ void ShowTrendForm()
     if (!MainForm)
         return;
     if (!TrendForm) {
-        TrendForm = new TTrendForm;
+        TrendForm = new TTrendForm(MainForm->PlayersFile(), MainForm->HistoryFile());
         // No parent, so that it is a window of its own; it goes when the main window goes.
         QObject::connect(MainForm, &QObject::destroyed, [] {
             delete TrendForm;

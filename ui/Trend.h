@@ -12,6 +12,9 @@ class QTabWidget;
 class QTableWidget;
 
 namespace Linksmere {
+namespace Data {
+class ProfileFile;
+}
 
 class TTrendChart;
 
@@ -23,8 +26,9 @@ class TTrendForm : public QWidget
     Q_OBJECT
 
 public:
-    // Follows MainForm and CourseForm, which must outlive it.
-    explicit TTrendForm(QWidget* parent = nullptr);
+    // Follows MainForm and CourseForm, which must outlive it, as do the files: the shown
+    // player's rounds are read from players, and rounds that left the slots from history.
+    TTrendForm(Data::ProfileFile* players, Data::ProfileFile* history, QWidget* parent = nullptr);
 
     // Shows the main window's player from the files as they are now.
     void Refresh();
@@ -55,6 +59,9 @@ private:
     void FillCourseHandicaps(const std::string& separator);
     void FillChart();
     void FillSummary(bool playerShown, const std::string& separator);
+
+    Data::ProfileFile* const PlayersIni;
+    Data::ProfileFile* const HistoryIni;
 };
 
 // Created on first use; deleted with the main window.

@@ -25,6 +25,14 @@ using Linksmere::Testing::WriteAll;
 
 namespace {
 
+// A course list dialog of the test's own, on the data folder's course file and the main
+// window's settings file.
+TCourseForm* NewCourseList()
+{
+    return new TCourseForm(DataDirectory() + QStringLiteral("/Courses.ini"),
+                           MainForm->SettingsFile());
+}
+
 // The keys of one section of the settings file, in file order, as "key=value" without blanks.
 QStringList SectionLines(const QString& section)
 {
@@ -370,9 +378,10 @@ void TestLayout::FixedFormSetUp_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("dialog");
 
-    QTest::newRow("main window") << FormMaker([] { return new TMainForm; }) << "MainForm"
+    QTest::newRow("main window") << FormMaker([] { return new TMainForm(DataDirectory()); })
+                                 << "MainForm"
                                  << "Quillmoor Software's Linksmere" << QSize(579, 438) << false;
-    QTest::newRow("course list") << FormMaker([] { return new TCourseForm; }) << "CourseForm"
+    QTest::newRow("course list") << FormMaker([] { return NewCourseList(); }) << "CourseForm"
                                  << "Golf Courses" << QSize(461, 311) << true;
     QTest::newRow("new course") << FormMaker([] { return new TNewCourseForm; }) << "NewCourseForm"
                                 << "New Course" << QSize(381, 190) << true;
@@ -390,7 +399,7 @@ void TestLayout::FixedFormSetUp()
 
     // The course list reads the main window's paths and settings.
     if (!MainForm)
-        MainForm = new TMainForm;
+        MainForm = new TMainForm(DataDirectory());
     const std::unique_ptr<QWidget> form(make());
     const QWidget& w = *form;
 
@@ -475,8 +484,8 @@ void TestLayout::FirstShowingShowsControls_data()
     QTest::newRow("new round") << FormMaker([] { return new TNewRoundForm; }) << newRound;
     QTest::newRow("notes") << FormMaker([] { return new TNotesForm; }) << QStringList{"Memo"};
     QTest::newRow("courses") << FormMaker([] {
-        MainForm = new TMainForm;
-        return new TCourseForm;
+        MainForm = new TMainForm(DataDirectory());
+        return NewCourseList();
     }) << QStringList{"CourseGrid", "NewButton", "DeleteButton", "OKButton"};
 }
 
