@@ -238,14 +238,14 @@ void TCourseForm::FormDestroy()
         MainForm->SaveWidthsWithOwn(Data::CourseGridLayout(), ColumnWidths(*CourseGrid));
     }
     LetGo(CoursesIni);
-    LetGoOf(Courses);
+    LetGoOf(CourseEntries);
 }
 
 void TCourseForm::LoadCourses()
 {
     if (!CoursesIni)
         return;
-    Data::LoadCourseList(*CoursesIni, Courses);
+    Data::LoadCourseList(*CoursesIni, CourseEntries);
     // The grid is filled when the dialog shows: a long list costs start-up nothing.
     GridFilled = false;
     if (isVisible())
@@ -256,11 +256,11 @@ void TCourseForm::LoadCourses()
 void TCourseForm::FillGrid()
 {
     GridFilled = true;
-    const int count = Courses.Count();
+    const int count = CourseEntries.Count();
     CourseGrid->SetGridRowCount(count + 1);
     const std::string separator = QLocale().decimalPoint().toStdString();
     for (int i = 0; i < count; ++i) {
-        const Data::CourseEntry& course = Courses.At(i);
+        const Data::CourseEntry& course = CourseEntries.At(i);
         SetCell(*CourseGrid, i, NameColumn, ShownText(course.Name));
         SetCell(*CourseGrid, i, SlopeColumn, QString::number(course.Slope()));
         SetCell(*CourseGrid, i, RatingColumn,
@@ -277,7 +277,8 @@ QString TCourseForm::CourseAtRow(int row) const
 {
     // The grid shows a long name cut; the list holds it whole, in the grid's order.
     const int index = row - 1;
-    return GridFilled && index >= 0 && index < Courses.Count() ? Courses.At(index).Name : QString();
+    return GridFilled && index >= 0 && index < CourseEntries.Count() ? CourseEntries.At(index).Name
+                                                                     : QString();
 }
 
 void TCourseForm::ResetGrid()
@@ -291,11 +292,11 @@ void TCourseForm::OKButtonClick()
 {
     const int row = CourseGrid->GridRow();
     if (row <= 0) {
-        SelectedCourse.clear();
+        Chosen.clear();
         Boxes::Beep();
         return;
     }
-    SelectedCourse = CourseAtRow(row);
+    Chosen = CourseAtRow(row);
     accept();
 }
 
@@ -323,9 +324,9 @@ void TCourseForm::DeleteButtonClick()
         const int row = CourseGrid->GridRow();
         if (row <= 0)
             return;
-        SelectedCourse = CourseAtRow(row);
+        Chosen = CourseAtRow(row);
         const TBusyCursor busy;
-        Data::EraseCourse(*CoursesIni, SelectedCourse);
+        Data::EraseCourse(*CoursesIni, Chosen);
         ResetGrid();
         LoadCourses();
     });

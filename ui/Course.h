@@ -64,15 +64,12 @@ public:
 
     // The course file the other windows read and write; null where it could not be opened.
     Data::ProfileFile* CoursesFile() const { return CoursesIni.get(); }
-
-    std::unique_ptr<Data::ProfileFile> CoursesIni;
-    Data::CourseList Courses;
-    QString SelectedCourse;
-
-    TCourseGrid* CourseGrid = nullptr;
-    QPushButton* NewButton = nullptr;
-    QPushButton* DeleteButton = nullptr;
-    QPushButton* OKButton = nullptr;
+    // The courses as last read, in the grid's order.
+    const Data::CourseList& Courses() const { return CourseEntries; }
+    // The whole name of the course chosen with OK; empty when OK found no course row.
+    QString SelectedCourse() const { return Chosen; }
+    // What SelectedCourse gives until OK or Delete chooses another.
+    void SetSelectedCourse(const QString& name) { Chosen = name; }
 
     void OKButtonClick();
     void CourseGridDblClick();
@@ -97,6 +94,15 @@ private:
 
     const QString CoursesPath;
     const Data::ProfileFile* const Settings;
+    std::unique_ptr<Data::ProfileFile> CoursesIni;
+    Data::CourseList CourseEntries;
+    QString Chosen;
+
+    TCourseGrid* CourseGrid = nullptr;
+    QPushButton* NewButton = nullptr;
+    QPushButton* DeleteButton = nullptr;
+    QPushButton* OKButton = nullptr;
+
     // Linksmere.ini's widths for the grid, read with the course list.
     std::vector<Data::ColumnWidth> StoredWidths;
     bool GridFilled = false;

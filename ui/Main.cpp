@@ -113,7 +113,7 @@ protected:
 const Data::CourseList& KnownCourses()
 {
     static const Data::CourseList noCourses;
-    return CourseForm ? CourseForm->Courses : noCourses;
+    return CourseForm ? CourseForm->Courses() : noCourses;
 }
 
 std::string DecimalSeparator()
@@ -599,7 +599,7 @@ void TMainForm::LoadRounds(const QString& name)
 {
     const std::string separator = DecimalSeparator();
     const Core::CourseLookup lookup =
-        CourseForm ? CourseForm->Courses.Lookup()
+        CourseForm ? CourseForm->Courses().Lookup()
                    : Core::CourseLookup([](const std::string&) { return std::nullopt; });
     const std::vector<Core::StoredRound> slots = Data::ReadRounds(*PlayersIni, name);
     const Core::BuildResult built = Rounds.Build(slots, lookup, separator);
@@ -627,7 +627,7 @@ std::vector<Core::TrendRow>
 TMainForm::RecordTrend(const QString& name, const std::vector<Core::StoredRound>& slots) const
 {
     const Core::CourseLookup lookup =
-        CourseForm ? CourseForm->Courses.Lookup() : Core::CourseLookup();
+        CourseForm ? CourseForm->Courses().Lookup() : Core::CourseLookup();
     return Core::HandicapTrend(slots, RoundsLeft(name, slots), lookup);
 }
 
@@ -713,9 +713,8 @@ void TMainForm::NewRoundButtonClick()
 {
     Boxes::Guarded([&] {
         const Core::RoundTable::Defaults defaults = Rounds.NewestDefaults();
-        NewRoundForm->EnsureControls();
-        NewRoundForm->ScoreSpinEdit->SetValue(defaults.Score);
-        NewRoundForm->PreferredCourse = QString::fromStdString(defaults.Course);
+        NewRoundForm->SetScore(defaults.Score);
+        NewRoundForm->SetPreferredCourse(QString::fromStdString(defaults.Course));
         if (NewRoundForm->exec() != QDialog::Accepted)
             return;
 
@@ -724,8 +723,8 @@ void TMainForm::NewRoundButtonClick()
         // The slot is chosen from the file as it is when written, not as it was shown, so
         // that a round another copy of the program has stored meanwhile is not overwritten.
         // The round the new one replaces goes to the history first.
-        Data::AddRound(*PlayersIni, *HistoryIni, name, NewRoundForm->RoundDateText,
-                       NewRoundForm->ScoreSpinEdit->Value(), NewRoundForm->SelectedCourse());
+        Data::AddRound(*PlayersIni, *HistoryIni, name, NewRoundForm->RoundDateText(),
+                       NewRoundForm->Score(), NewRoundForm->SelectedCourse());
         LoadRounds(name);
     });
 }

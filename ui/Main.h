@@ -75,6 +75,8 @@ public:
     QString ShownPlayer() const { return CurrentPlayer; }
     // False while no player is shown, which an empty name alone cannot tell.
     bool IsPlayerShown() const { return PlayerShown; }
+    // The rows the grid shows, with the slot, score and differential of each.
+    const Core::RoundTable& ShownRounds() const { return Rounds; }
     // Another window's column widths, handed over as it is destroyed: this window, destroyed
     // last, writes them with its own in one replacement of the settings file.
     void SaveWidthsWithOwn(const Data::GridLayout& layout, const std::vector<int>& widths);
@@ -85,13 +87,51 @@ public:
     Data::ProfileFile* HistoryFile() const { return HistoryIni.get(); }
     const Data::ProfileFile* SettingsFile() const { return SettingsIni.get(); }
 
+Q_SIGNALS:
+    // The grid shows other rounds: another player or none, a round added or deleted.
+    void RoundsShown();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateControls();
+    void CreateCommands();
+    void CreateMenuBar();
+    void FormCreate();
+    void FormShow() override;
+    void FormDestroy();
+
+    void FillPlayerList();
+    void ShowPlayerNames(const QStringList& sortedNames);
+    int SelectedPlayerRow() const;
+    void ShowRounds();
+    void SetSummaryText(QLabel* label, const QString& text);
+    void ShowSummary(const Core::HandicapSummary& summary, const std::string& separator);
+    void ShowErrorOverWindow(const QString& text);
+
+    void PlayerListBoxClick();
+    void RoundGridSelectCell(int row);
+    void NewPlayerButtonClick();
+    void DeletePlayerButtonClick();
+    void NewRoundButtonClick();
+    void DeleteRoundButtonClick();
+    void CourseButtonClick();
+    void PrintButtonClick();
+    void NotesButtonClick();
+    void ExitButtonClick();
+    void AboutActionTriggered();
+
+    // Where Players.ini and History.ini are.
+    const QString DataFolder;
     std::unique_ptr<Data::ProfileFile> PlayersIni;
     // The rounds that left the slots (History.ini beside Players.ini): read when needed.
     std::unique_ptr<Data::ProfileFile> HistoryIni;
     std::unique_ptr<Data::ProfileFile> SettingsIni;
     QString CurrentPlayer;
     Core::HandicapIndex Index; // Index.Handicap is the last computed handicap index
-    // The rows the grid shows, with the slot, score and differential of each.
     Core::RoundTable Rounds;
 
     QMenuBar* MenuBar = nullptr;
@@ -135,45 +175,6 @@ public:
     QPushButton* NotesButton = nullptr;
     QPushButton* ExitButton = nullptr;
 
-Q_SIGNALS:
-    // The grid shows other rounds: another player or none, a round added or deleted.
-    void RoundsShown();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void CreateControls();
-    void CreateCommands();
-    void CreateMenuBar();
-    void FormCreate();
-    void FormShow() override;
-    void FormDestroy();
-
-    void FillPlayerList();
-    void ShowPlayerNames(const QStringList& sortedNames);
-    int SelectedPlayerRow() const;
-    void ShowRounds();
-    void SetSummaryText(QLabel* label, const QString& text);
-    void ShowSummary(const Core::HandicapSummary& summary, const std::string& separator);
-    void ShowErrorOverWindow(const QString& text);
-
-    void PlayerListBoxClick();
-    void RoundGridSelectCell(int row);
-    void NewPlayerButtonClick();
-    void DeletePlayerButtonClick();
-    void NewRoundButtonClick();
-    void DeleteRoundButtonClick();
-    void CourseButtonClick();
-    void PrintButtonClick();
-    void NotesButtonClick();
-    void ExitButtonClick();
-    void AboutActionTriggered();
-
-    // Where Players.ini and History.ini are.
-    const QString DataFolder;
     // Players.ini read and its names sorted while the controls are made.
     RosterRead RosterAhead;
     // The widths other windows handed over, in the order they came.

@@ -147,14 +147,14 @@ void TNewCourseForm::ValidateEntry()
         ShowInvalidNumber();
         return;
     }
-    RatingTenths = *rating;
+    ConvertedRating = *rating;
     const std::optional<std::int32_t> slope = Core::ParseInteger(SlopeEdit->text().toStdString());
     if (!slope) {
         OKButton->setEnabled(false);
         ShowInvalidNumber();
         return;
     }
-    SlopeValue = *slope;
+    ConvertedSlope = *slope;
 }
 
 bool TNewCourseForm::NumbersConvert() const
@@ -176,7 +176,8 @@ void TNewCourseForm::OKButtonClick()
         const ParEntry par = TypedPar();
         const TBusyCursor busy;
         if (par.Valid && NumbersConvert() && CoursesIni)
-            Data::WriteCourse(*CoursesIni, NameEdit->text(), SlopeValue, RatingTenths, par.Par);
+            Data::WriteCourse(*CoursesIni, NameEdit->text(), ConvertedSlope, ConvertedRating,
+                              par.Par);
     });
     accept();
 }

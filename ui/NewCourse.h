@@ -29,23 +29,9 @@ public:
     ~TNewCourseForm() override;
 
     // The rating last converted, times ten and rounded (72.0 gives 720).
-    int RatingTenths = 0;
+    int RatingTenths() const { return ConvertedRating; }
     // The slope last converted.
-    int SlopeValue = 0;
-
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* ParLabel = nullptr;
-    QLabel* ParHintLabel = nullptr;
-    QLineEdit* NameEdit = nullptr;
-    QLineEdit* RatingEdit = nullptr;
-    QLineEdit* SlopeEdit = nullptr;
-    QLineEdit* ParEdit = nullptr;
-    QPushButton* OKButton = nullptr;
-    QPushButton* CancelButton = nullptr;
+    int SlopeValue() const { return ConvertedSlope; }
 
     void NameEditChange();
     void OKButtonClick();
@@ -65,6 +51,22 @@ private:
     void ShowInvalidNumber();
 
     Data::ProfileFile* const CoursesIni;
+    int ConvertedRating = 0;
+    int ConvertedSlope = 0;
+
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* ParLabel = nullptr;
+    QLabel* ParHintLabel = nullptr;
+    QLineEdit* NameEdit = nullptr;
+    QLineEdit* RatingEdit = nullptr;
+    QLineEdit* SlopeEdit = nullptr;
+    QLineEdit* ParEdit = nullptr;
+    QPushButton* OKButton = nullptr;
+    QPushButton* CancelButton = nullptr;
 };
 
 extern TNewCourseForm* NewCourseForm;

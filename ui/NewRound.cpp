@@ -239,7 +239,7 @@ bool TNewRoundForm::TakeRoundDate()
         return false;
     }
     // Fixed form whatever the locale, so that text order is date order.
-    RoundDateText = QLocale::c().toString(date, QStringLiteral("yyyy-MM-dd"));
+    DateText = QLocale::c().toString(date, QStringLiteral("yyyy-MM-dd"));
     return true;
 }
 
@@ -256,6 +256,17 @@ void TNewRoundForm::ValidateEntry()
 QString TNewRoundForm::SelectedCourse() const
 {
     return CourseList->currentData().toString();
+}
+
+int TNewRoundForm::Score() const
+{
+    return ScoreSpinEdit->Value();
+}
+
+void TNewRoundForm::SetScore(int score)
+{
+    EnsureControls();
+    ScoreSpinEdit->SetValue(score);
 }
 
 void TNewRoundForm::CourseListChange()

@@ -18,7 +18,7 @@ class ProfileFile;
 class TScoreSpinEdit;
 
 // The dialog in which the user picks the course, date and score of a new round. It writes
-// nothing itself: the main window reads RoundDateText, the score and the course after OK.
+// nothing itself: the main window reads the date, the score and the course after OK.
 class TNewRoundForm : public TFixedForm<QDialog>
 {
     Q_OBJECT
@@ -32,18 +32,13 @@ public:
     void ValidateEntry();
     // The whole name of the chosen course (the list shows a long one cut); empty for none.
     QString SelectedCourse() const;
-
-    QString RoundDateText;   // "yyyy-mm-dd"
-    QString PreferredCourse; // selected, ignoring case, when the dialog opens
-
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QComboBox* CourseList = nullptr;
-    QDateEdit* RoundDate = nullptr;
-    TScoreSpinEdit* ScoreSpinEdit = nullptr;
-    QPushButton* OKButton = nullptr;
-    QPushButton* CancelButton = nullptr;
+    // The chosen date as "yyyy-mm-dd".
+    QString RoundDateText() const { return DateText; }
+    int Score() const;
+    // The score the dialog opens with.
+    void SetScore(int score);
+    // Selected, ignoring case, when the dialog opens.
+    void SetPreferredCourse(const QString& name) { PreferredCourse = name; }
 
 private:
     void MakeControls() override;
@@ -53,6 +48,17 @@ private:
     bool TakeRoundDate();
 
     const Data::ProfileFile* const CoursesIni;
+    QString DateText;
+    QString PreferredCourse;
+
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QComboBox* CourseList = nullptr;
+    QDateEdit* RoundDate = nullptr;
+    TScoreSpinEdit* ScoreSpinEdit = nullptr;
+    QPushButton* OKButton = nullptr;
+    QPushButton* CancelButton = nullptr;
 };
 
 extern TNewRoundForm* NewRoundForm;

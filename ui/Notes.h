@@ -19,8 +19,6 @@ public:
     explicit TNotesForm(QWidget* parent = nullptr);
     ~TNotesForm() override;
 
-    QPlainTextEdit* Memo = nullptr;
-
     // The memo's stored lines, in order.
     static QStringList NotesLines();
 
@@ -33,6 +31,7 @@ private:
     // Sets the client size for the outer size with the frame as now known; true if changed.
     bool FitOuterSize();
     QSize GivenSize; // the client size last set for the outer size
+    QPlainTextEdit* Memo = nullptr;
 };
 
 extern TNotesForm* NotesForm;

@@ -2,6 +2,7 @@
 
 #include "Boxes.h"
 #include "Course.h"
+#include "FormLook.h"
 #include "Main.h"
 #include "TrendChart.h"
 #include "core/Numbers.h"
@@ -273,6 +274,15 @@ void TTrendForm::CreateControls()
     layout->addWidget(WhsLabel);
     layout->addWidget(NoteLabel);
     layout->addWidget(IndexLabel);
+
+    NameControls({{Chart, "Chart"},
+                  {Tables, "Tables"},
+                  {TrendGrid, "TrendGrid"},
+                  {CourseHandicapGrid, "CourseHandicapGrid"},
+                  {WhsLabel, "WhsLabel"},
+                  {IndexLabel, "IndexLabel"},
+                  {NoteLabel, "NoteLabel"},
+                  {DeleteRoundAction, "DeleteRoundAction"}});
 }
 
 void TTrendForm::showEvent(QShowEvent* event)
@@ -309,7 +319,7 @@ void TTrendForm::Refresh()
 
 void TTrendForm::FillCourseHandicaps(const std::string& separator)
 {
-    const Data::CourseList* courses = CourseForm ? &CourseForm->Courses : nullptr;
+    const Data::CourseList* courses = CourseForm ? &CourseForm->Courses() : nullptr;
     const int count = courses ? courses->Count() : 0;
     CourseHandicapGrid->setRowCount(count);
     const Core::TrendRow* latest = Rows.empty() ? nullptr : &Rows.back();

@@ -33,20 +33,8 @@ public:
     // Shows the main window's player from the files as they are now.
     void Refresh();
 
-    std::vector<Core::TrendRow> Rows; // oldest first, as the table shows them
-
-    TTrendChart* Chart = nullptr;
-    QTabWidget* Tables = nullptr; // the rounds, and the course handicaps
-    QTableWidget* TrendGrid = nullptr;
-    // Every course of the list with the shown player's course handicap by both formulas.
-    QTableWidget* CourseHandicapGrid = nullptr;
-    QLabel* WhsLabel = nullptr;
-    QLabel* IndexLabel = nullptr;
-    QLabel* NoteLabel = nullptr;
     // Delete Round... on the table: removes the selected round for good, from its slot or
     // from the history, after the main window's confirmation.
-    QAction* DeleteRoundAction = nullptr;
-
     void DeleteSelectedRound();
 
 protected:
@@ -62,6 +50,17 @@ private:
 
     Data::ProfileFile* const PlayersIni;
     Data::ProfileFile* const HistoryIni;
+    std::vector<Core::TrendRow> Rows; // oldest first, as the table shows them
+
+    TTrendChart* Chart = nullptr;
+    QTabWidget* Tables = nullptr; // the rounds, and the course handicaps
+    QTableWidget* TrendGrid = nullptr;
+    // Every course of the list with the shown player's course handicap by both formulas.
+    QTableWidget* CourseHandicapGrid = nullptr;
+    QLabel* WhsLabel = nullptr;
+    QLabel* IndexLabel = nullptr;
+    QLabel* NoteLabel = nullptr;
+    QAction* DeleteRoundAction = nullptr;
 };
 
 // Created on first use; deleted with the main window.

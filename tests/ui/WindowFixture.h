@@ -14,9 +14,17 @@
 #include "ui/NewRound.h"
 #include "ui/Notes.h"
 #include "ui/PlayerList.h"
+#include "ui/ScoreSpinEdit.h"
 
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -103,38 +111,50 @@ public:
     std::unique_ptr<Linksmere::Boxes::Recorder> Boxes;
 };
 
+// A window's control by its object name. A name the window lacks ends the test program, as
+// a null control would, but saying which.
+template <typename Control> Control* Child(const QObject* form, const char* name)
+{
+    auto* control = form->findChild<Control*>(QString::fromLatin1(name));
+    if (!control)
+        qFatal("%s has no %s", qPrintable(form->objectName()), name);
+    return control;
+}
+
 inline QStringList ListEntries()
 {
+    const TPlayerListView* list = Child<TPlayerListView>(MainForm, "PlayerListBox");
     QStringList names;
-    for (int i = 0; i < MainForm->PlayerListBox->Count(); ++i)
-        names << MainForm->PlayerListBox->Name(i);
+    for (int i = 0; i < list->Count(); ++i)
+        names << list->Name(i);
     return names;
 }
 
 inline QString Cell(int row, int column)
 {
-    return MainForm->RoundGrid->item(row, column)->text();
+    return Child<QTableWidget>(MainForm, "RoundGrid")->item(row, column)->text();
 }
 
 // The dates of the grid's rows that hold a round, top to bottom.
 inline QStringList GridDates()
 {
+    const int rows = Child<QTableWidget>(MainForm, "RoundGrid")->rowCount();
     QStringList dates;
-    for (int row = 0; row < MainForm->RoundGrid->rowCount() && !Cell(row, 0).isEmpty(); ++row)
+    for (int row = 0; row < rows && !Cell(row, 0).isEmpty(); ++row)
         dates << Cell(row, 0);
     return dates;
 }
 
 inline void ClickPlayer(int index)
 {
-    TPlayerListView* list = MainForm->PlayerListBox;
+    TPlayerListView* list = Child<TPlayerListView>(MainForm, "PlayerListBox");
     const QRect place = list->visualRect(list->model()->index(index, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
 }
 
 inline void ClickGridRow(int row)
 {
-    QTableWidget* grid = MainForm->RoundGrid;
+    QTableWidget* grid = Child<QTableWidget>(MainForm, "RoundGrid");
     const QRect place = grid->visualItemRect(grid->item(row, 0));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, place.center());
 }
@@ -143,18 +163,18 @@ inline void ClickGridRow(int row)
 // returns whether to press OK (otherwise the dialog is cancelled). False when no dialog ran.
 inline bool RunNewRound(const std::function<bool(TNewRoundForm&)>& act)
 {
-    if (!MainForm->NewRoundButton->isEnabled())
+    if (!Child<QPushButton>(MainForm, "NewRoundButton")->isEnabled())
         return false;
     bool ran = false;
     QTimer::singleShot(0, NewRoundForm, [&] {
         ran = NewRoundForm->isVisible();
         if (act(*NewRoundForm))
-            QTest::mouseClick(NewRoundForm->OKButton, Qt::LeftButton);
+            QTest::mouseClick(Child<QPushButton>(NewRoundForm, "OKButton"), Qt::LeftButton);
         // A disabled OK button leaves the dialog open; never leave the test waiting on it.
         if (NewRoundForm->isVisible())
             NewRoundForm->reject();
     });
-    QTest::mouseClick(MainForm->NewRoundButton, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(MainForm, "NewRoundButton"), Qt::LeftButton);
     return ran;
 }
 

@@ -88,7 +88,7 @@ class TestAccessibility : public QObject
         QVERIFY(F.UsePlayers(QStringLiteral("players.ini")));
         QVERIFY(F.UseCourses(QStringLiteral("courses.ini")));
         F.Open();
-        NewRoundForm->PreferredCourse = preferredCourse;
+        NewRoundForm->SetPreferredCourse(preferredCourse);
     }
 
 private Q_SLOTS:
@@ -125,14 +125,14 @@ private Q_SLOTS:
         QFETCH(QString, value);
         OpenAll(preferred);
 
-        QWidget* widget = MainForm->PlayerListBox;
+        QWidget* widget = Child<TPlayerListView>(MainForm, "PlayerListBox");
         if (control == QLatin1String("CourseGrid")) {
             CourseForm->show();
-            widget = CourseForm->CourseGrid;
+            widget = Child<TCourseGrid>(CourseForm, "CourseGrid");
         } else if (control == QLatin1String("CourseList")) {
             NewRoundForm->show();
-            widget = NewRoundForm->CourseList;
-            QCOMPARE(NewRoundForm->CourseList->currentText(), value);
+            widget = Child<QComboBox>(NewRoundForm, "CourseList");
+            QCOMPARE(Child<QComboBox>(NewRoundForm, "CourseList")->currentText(), value);
         }
         QAccessibleInterface* accessible = Accessible(widget);
         QVERIFY(accessible);
@@ -146,8 +146,8 @@ private Q_SLOTS:
     {
         OpenAll(QStringLiteral("Lakeside"));
         NewRoundForm->show();
-        NewRoundForm->CourseList->setCurrentText(QStringLiteral("Pine Hollow"));
-        QAccessibleInterface* accessible = Accessible(NewRoundForm->CourseList);
+        Child<QComboBox>(NewRoundForm, "CourseList")->setCurrentText(QStringLiteral("Pine Hollow"));
+        QAccessibleInterface* accessible = Accessible(Child<QComboBox>(NewRoundForm, "CourseList"));
         QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Course"));
         QCOMPARE(accessible->text(QAccessible::Value), QStringLiteral("Pine Hollow"));
         QCOMPARE(accessible->role(), QAccessible::ComboBox);
@@ -208,10 +208,10 @@ private Q_SLOTS:
     {
         OpenAll(QString());
         ShowTrendForm();
-        QCOMPARE(TrendForm->TrendGrid->item(0, 0)->text(),
-                 Cell(Testing::RoundCount(MainForm->Rounds) - 1, 0));
+        QCOMPARE(Child<QTableWidget>(TrendForm, "TrendGrid")->item(0, 0)->text(),
+                 Cell(Testing::RoundCount(MainForm->ShownRounds()) - 1, 0));
 
-        QAccessibleInterface* table = Accessible(TrendForm->TrendGrid);
+        QAccessibleInterface* table = Accessible(Child<QTableWidget>(TrendForm, "TrendGrid"));
         QCOMPARE(table->role(), QAccessible::Table);
         QCOMPARE(table->text(QAccessible::Name), QStringLiteral("Rounds and indexes"));
         QAccessibleTableInterface* cells = table->tableInterface();
@@ -219,12 +219,13 @@ private Q_SLOTS:
         QCOMPARE(cells->columnCount(), 8);
         QAccessibleInterface* cell = cells->cellAt(0, 0);
         QVERIFY(cell);
-        QCOMPARE(cell->text(QAccessible::Name), TrendForm->TrendGrid->item(0, 0)->text());
+        QCOMPARE(cell->text(QAccessible::Name),
+                 Child<QTableWidget>(TrendForm, "TrendGrid")->item(0, 0)->text());
         QCOMPARE(cells->columnDescription(0), QStringLiteral("Date"));
 
-        QAccessibleInterface* summary = Accessible(TrendForm->WhsLabel);
-        QCOMPARE(summary->text(QAccessible::Name), TrendForm->WhsLabel->text());
-        QAccessibleInterface* chart = Accessible(TrendForm->Chart);
+        QAccessibleInterface* summary = Accessible(Child<QLabel>(TrendForm, "WhsLabel"));
+        QCOMPARE(summary->text(QAccessible::Name), Child<QLabel>(TrendForm, "WhsLabel")->text());
+        QAccessibleInterface* chart = Accessible(Child<TTrendChart>(TrendForm, "Chart"));
         QCOMPARE(chart->role(), QAccessible::Chart);
         QCOMPARE(chart->text(QAccessible::Name), QStringLiteral("Handicap trend chart"));
         QVERIFY(chart->text(QAccessible::Description).contains(QStringLiteral("table below")));

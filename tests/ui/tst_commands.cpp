@@ -112,7 +112,7 @@ class TestCommands : public QObject
         OpenPlayers();
         Before = ReadAll(F.PlayersPath());
         F.Boxes->ConfirmAnswers = {yes};
-        QTest::mouseClick(MainForm->DeletePlayerButton, Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(MainForm, "DeletePlayerButton"), Qt::LeftButton);
 
         QCOMPARE(F.Boxes->Boxes.size(), 1);
         QCOMPARE(F.Boxes->Boxes.at(0).What, Boxes::Kind::Confirm);
@@ -126,10 +126,10 @@ class TestCommands : public QObject
         OpenPlayers();
         ClickPlayer(2); // Pat Doe: slot 3 (2000-06-02) above slot 1 (2000-05-14)
         ClickGridRow(1);
-        QVERIFY(MainForm->DeleteRoundButton->isEnabled());
+        QVERIFY(Child<QPushButton>(MainForm, "DeleteRoundButton")->isEnabled());
         Before = ReadAll(F.PlayersPath());
         F.Boxes->ConfirmAnswers = {yes};
-        QTest::mouseClick(MainForm->DeleteRoundButton, Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(MainForm, "DeleteRoundButton"), Qt::LeftButton);
 
         QCOMPARE(F.Boxes->Boxes.size(), 1);
         QCOMPARE(
@@ -189,21 +189,21 @@ private Q_SLOTS:
         const QByteArray aliceRounds = ReadSlot(QStringLiteral("Alice"), 4).Date.toUtf8();
 
         F.Boxes->InputAnswers = {answer};
-        QTest::mouseClick(MainForm->NewPlayerButton, Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(MainForm, "NewPlayerButton"), Qt::LeftButton);
 
         QCOMPARE(F.Boxes->Boxes.size(), 1);
         QCOMPARE(F.Boxes->Boxes.at(0).What, Boxes::Kind::Input);
         QCOMPARE(F.Boxes->Boxes.at(0).Caption, QStringLiteral("Enter New Player"));
         QCOMPARE(F.Boxes->Boxes.at(0).Text, QStringLiteral("Player Name"));
         QCOMPARE(ListEntries(), entries);
-        QCOMPARE(MainForm->PlayerListBox->CurrentRow(), selected);
-        QCOMPARE(MainForm->PlayerLabel->text(), entries.at(selected));
-        QCOMPARE(Data::ReadPlayerNames(*MainForm->PlayersIni), sections);
+        QCOMPARE(Child<TPlayerListView>(MainForm, "PlayerListBox")->CurrentRow(), selected);
+        QCOMPARE(Child<QLabel>(MainForm, "PlayerLabel")->text(), entries.at(selected));
+        QCOMPARE(Data::ReadPlayerNames(*MainForm->PlayersFile()), sections);
         // Alice's rounds are untouched whatever was added.
         QCOMPARE(ReadSlot(QStringLiteral("Alice"), 4).Date.toUtf8(), aliceRounds);
         QCOMPARE(GridDates().size(), shownRounds);
-        QVERIFY(MainForm->NewRoundButton->isEnabled());
-        QCOMPARE(MainForm->DeleteRoundButton->isEnabled(), shownRounds > 0);
+        QVERIFY(Child<QPushButton>(MainForm, "NewRoundButton")->isEnabled());
+        QCOMPARE(Child<QPushButton>(MainForm, "DeleteRoundButton")->isEnabled(), shownRounds > 0);
     }
 
     void DeletePlayerNoKeepsEverything()
@@ -213,7 +213,7 @@ private Q_SLOTS:
             return;
         QCOMPARE(ReadAll(F.PlayersPath()), Before);
         QCOMPARE(ListEntries().size(), 3);
-        QCOMPARE(MainForm->PlayerLabel->text(), QStringLiteral("Alice"));
+        QCOMPARE(Child<QLabel>(MainForm, "PlayerLabel")->text(), QStringLiteral("Alice"));
         QCOMPARE(GridDates().size(), 5);
     }
 
@@ -222,23 +222,23 @@ private Q_SLOTS:
         PressDeletePlayer(true);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(Data::ReadPlayerNames(*MainForm->PlayersIni),
+        QCOMPARE(Data::ReadPlayerNames(*MainForm->PlayersFile()),
                  QStringList({QStringLiteral("Pat Doe"), QStringLiteral("bob")}));
         QCOMPARE(ListEntries(), QStringList({QStringLiteral("bob"), QStringLiteral("Pat Doe")}));
-        QCOMPARE(MainForm->PlayerListBox->SelectedRow(), -1);
-        QCOMPARE(MainForm->PlayerLabel->text(), QString());
+        QCOMPARE(Child<TPlayerListView>(MainForm, "PlayerListBox")->SelectedRow(), -1);
+        QCOMPARE(Child<QLabel>(MainForm, "PlayerLabel")->text(), QString());
         QCOMPARE(MainForm->ShownPlayer(), QString());
-        QCOMPARE(MainForm->InfoLabel1->text(), QString());
-        QCOMPARE(MainForm->InfoLabel2->text(), QString());
-        QCOMPARE(MainForm->HandicapLabel->text(), QString());
+        QCOMPARE(Child<QLabel>(MainForm, "InfoLabel1")->text(), QString());
+        QCOMPARE(Child<QLabel>(MainForm, "InfoLabel2")->text(), QString());
+        QCOMPARE(Child<QLabel>(MainForm, "HandicapLabel")->text(), QString());
         QCOMPARE(GridDates(), QStringList());
-        QVERIFY(!MainForm->NewRoundButton->isEnabled());
-        QVERIFY(!MainForm->DeletePlayerButton->isEnabled());
-        QVERIFY(!MainForm->DeleteRoundButton->isEnabled());
+        QVERIFY(!Child<QPushButton>(MainForm, "NewRoundButton")->isEnabled());
+        QVERIFY(!Child<QPushButton>(MainForm, "DeletePlayerButton")->isEnabled());
+        QVERIFY(!Child<QPushButton>(MainForm, "DeleteRoundButton")->isEnabled());
 
         // Selecting a remaining player shows it again.
         ClickPlayer(1);
-        QCOMPARE(MainForm->PlayerLabel->text(), QStringLiteral("Pat Doe"));
+        QCOMPARE(Child<QLabel>(MainForm, "PlayerLabel")->text(), QStringLiteral("Pat Doe"));
         QCOMPARE(GridDates().size(), 2);
     }
 
@@ -262,19 +262,19 @@ private Q_SLOTS:
         MainForm->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(MainForm));
         F.Boxes->ConfirmAnswers = {true};
-        QTest::mouseClick(MainForm->DeletePlayerButton, Qt::LeftButton);
-        QCOMPARE(MainForm->PlayerListBox->SelectedRow(), -1);
-        QCOMPARE(QApplication::focusWidget(), MainForm->PlayerListBox);
+        QTest::mouseClick(Child<QPushButton>(MainForm, "DeletePlayerButton"), Qt::LeftButton);
+        QCOMPARE(Child<TPlayerListView>(MainForm, "PlayerListBox")->SelectedRow(), -1);
+        QCOMPARE(QApplication::focusWidget(), Child<TPlayerListView>(MainForm, "PlayerListBox"));
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
-        const int selected = MainForm->PlayerListBox->SelectedRow();
+        const int selected = Child<TPlayerListView>(MainForm, "PlayerListBox")->SelectedRow();
         QVERIFY(selected >= 0);
-        QCOMPARE(MainForm->PlayerListBox->Name(selected), shown);
-        QCOMPARE(MainForm->PlayerLabel->text(), shown);
-        QVERIFY(MainForm->DeletePlayerButton->isEnabled());
+        QCOMPARE(Child<TPlayerListView>(MainForm, "PlayerListBox")->Name(selected), shown);
+        QCOMPARE(Child<QLabel>(MainForm, "PlayerLabel")->text(), shown);
+        QVERIFY(Child<QPushButton>(MainForm, "DeletePlayerButton")->isEnabled());
         // And on from there as before.
-        QTest::keyClick(MainForm->PlayerListBox, Qt::Key_Down);
-        QCOMPARE(MainForm->PlayerLabel->text(), QStringLiteral("Pat Doe"));
+        QTest::keyClick(Child<TPlayerListView>(MainForm, "PlayerListBox"), Qt::Key_Down);
+        QCOMPARE(Child<QLabel>(MainForm, "PlayerLabel")->text(), QStringLiteral("Pat Doe"));
     }
 
     void DeletingLastPlayerLeavesEmptyWindow()
@@ -283,29 +283,30 @@ private Q_SLOTS:
         F.Open();
         QCOMPARE(GridDates().size(), 1);
         F.Boxes->ConfirmAnswers = {true};
-        QTest::mouseClick(MainForm->DeletePlayerButton, Qt::LeftButton);
-        QCOMPARE(MainForm->PlayerListBox->Count(), 0);
-        QCOMPARE(MainForm->PlayerLabel->text(), QString());
+        QTest::mouseClick(Child<QPushButton>(MainForm, "DeletePlayerButton"), Qt::LeftButton);
+        QCOMPARE(Child<TPlayerListView>(MainForm, "PlayerListBox")->Count(), 0);
+        QCOMPARE(Child<QLabel>(MainForm, "PlayerLabel")->text(), QString());
         QCOMPARE(GridDates(), QStringList());
-        QVERIFY(!MainForm->NewRoundButton->isEnabled());
-        QVERIFY(!MainForm->DeletePlayerButton->isEnabled());
-        QCOMPARE(Data::ReadPlayerNames(*MainForm->PlayersIni), QStringList());
+        QVERIFY(!Child<QPushButton>(MainForm, "NewRoundButton")->isEnabled());
+        QVERIFY(!Child<QPushButton>(MainForm, "DeletePlayerButton")->isEnabled());
+        QCOMPARE(Data::ReadPlayerNames(*MainForm->PlayersFile()), QStringList());
     }
 
     void FirstRound()
     {
         OpenPlayers();
         ClickPlayer(1); // bob, no rounds
-        QVERIFY(!MainForm->DeleteRoundButton->isEnabled());
+        QVERIFY(!Child<QPushButton>(MainForm, "DeleteRoundButton")->isEnabled());
         QString score;
         int index = 0;
         bool okEnabled = true;
         QVERIFY(RunNewRound([&](TNewRoundForm& dialog) {
-            score = dialog.ScoreSpinEdit->text();
-            index = dialog.CourseList->currentIndex();
-            okEnabled = dialog.OKButton->isEnabled();
-            dialog.CourseList->setCurrentIndex(
-                dialog.CourseList->findText(QStringLiteral("Lakeside")));
+            score = Child<TScoreSpinEdit>(&dialog, "ScoreSpinEdit")->text();
+            index = Child<QComboBox>(&dialog, "CourseList")->currentIndex();
+            okEnabled = Child<QPushButton>(&dialog, "OKButton")->isEnabled();
+            Child<QComboBox>(&dialog, "CourseList")
+                ->setCurrentIndex(
+                    Child<QComboBox>(&dialog, "CourseList")->findText(QStringLiteral("Lakeside")));
             return true;
         }));
         QCOMPARE(score, QStringLiteral("80"));
@@ -316,11 +317,12 @@ private Q_SLOTS:
                  (Slot{Today, QStringLiteral("80"), QStringLiteral("Lakeside")}));
         QCOMPARE(GridDates(), QStringList({Today}));
         QCOMPARE(Cell(0, 3), QStringLiteral("71.5"));
-        QCOMPARE(MainForm->HandicapLabel->text(), QStringLiteral("Not enough rounds (5 minimum)"));
+        QCOMPARE(Child<QLabel>(MainForm, "HandicapLabel")->text(),
+                 QStringLiteral("Not enough rounds (5 minimum)"));
         // The grid's current row was judged before the round existed.
-        QVERIFY(!MainForm->DeleteRoundButton->isEnabled());
+        QVERIFY(!Child<QPushButton>(MainForm, "DeleteRoundButton")->isEnabled());
         ClickGridRow(0);
-        QVERIFY(MainForm->DeleteRoundButton->isEnabled());
+        QVERIFY(Child<QPushButton>(MainForm, "DeleteRoundButton")->isEnabled());
     }
 
     // Two players alike in their first 4,999 characters and a course of 5,000: the windows
@@ -346,17 +348,17 @@ private Q_SLOTS:
                          QStringLiteral("\n[%1]\nSlope=113\nRating=700\n").arg(course).toUtf8()));
         F.Open();
 
-        const QAbstractItemModel* rows = MainForm->PlayerListBox->model();
+        const QAbstractItemModel* rows = Child<TPlayerListView>(MainForm, "PlayerListBox")->model();
         QCOMPARE(rows->index(0, 0).data().toString(), nameCut);
         QCOMPARE(rows->index(1, 0).data().toString(), nameCut);
-        QCOMPARE(MainForm->PlayerLabel->text(), nameCut);
+        QCOMPARE(Child<QLabel>(MainForm, "PlayerLabel")->text(), nameCut);
         // The course is found by its whole name: the round has its differential.
         QCOMPARE(Cell(0, 1), courseCut);
         QCOMPARE(Cell(0, 5), QStringLiteral("20.0"));
 
         ClickPlayer(1);
         QCOMPARE(MainForm->ShownPlayer(), second);
-        QCOMPARE(MainForm->PlayerLabel->text(), nameCut);
+        QCOMPARE(Child<QLabel>(MainForm, "PlayerLabel")->text(), nameCut);
         QCOMPARE(GridDates(), QStringList({QStringLiteral("2002-02-02")}));
         ShowTrendForm();
         QVERIFY(TrendForm);
@@ -364,9 +366,9 @@ private Q_SLOTS:
 
         QString shownCourse;
         QVERIFY(RunNewRound([&](TNewRoundForm& dialog) {
-            const int index = dialog.CourseList->findData(course);
-            shownCourse = dialog.CourseList->itemText(index);
-            dialog.CourseList->setCurrentIndex(index);
+            const int index = Child<QComboBox>(&dialog, "CourseList")->findData(course);
+            shownCourse = Child<QComboBox>(&dialog, "CourseList")->itemText(index);
+            Child<QComboBox>(&dialog, "CourseList")->setCurrentIndex(index);
             return true;
         }));
         QCOMPARE(shownCourse, courseCut);
@@ -381,7 +383,7 @@ private Q_SLOTS:
         OpenPlayers();
         const QByteArray before = ReadAll(F.PlayersPath());
         QVERIFY(RunNewRound([](TNewRoundForm& dialog) {
-            dialog.CourseList->setCurrentIndex(0);
+            Child<QComboBox>(&dialog, "CourseList")->setCurrentIndex(0);
             return false;
         }));
         QCOMPARE(ReadAll(F.PlayersPath()), before);
@@ -407,8 +409,8 @@ private Q_SLOTS:
         QString score;
         QString course;
         QVERIFY(RunNewRound([&](TNewRoundForm& dialog) {
-            score = dialog.ScoreSpinEdit->text();
-            course = dialog.CourseList->currentText();
+            score = Child<TScoreSpinEdit>(&dialog, "ScoreSpinEdit")->text();
+            course = Child<QComboBox>(&dialog, "CourseList")->currentText();
             return false;
         }));
         QCOMPARE(score, shownScore);
@@ -431,7 +433,8 @@ private Q_SLOTS:
         QCOMPARE(dates.size(), 20);
         QCOMPARE(dates.first(), Today);
         QVERIFY(!dates.contains(QStringLiteral("2005-05-05")));
-        QCOMPARE(MainForm->InfoLabel1->text(), QStringLiteral("Number of Scores Used: 10"));
+        QCOMPARE(Child<QLabel>(MainForm, "InfoLabel1")->text(),
+                 QStringLiteral("Number of Scores Used: 10"));
     }
 
     void RoundOlderThanAllReplacesOldest()
@@ -441,7 +444,7 @@ private Q_SLOTS:
         F.Open();
         auto addRoundOn = [](const QDate& date) {
             return RunNewRound([date](TNewRoundForm& dialog) {
-                dialog.RoundDate->setDate(date);
+                Child<QDateEdit>(&dialog, "RoundDate")->setDate(date);
                 return true;
             });
         };
@@ -475,8 +478,8 @@ private Q_SLOTS:
         QCOMPARE(ReadSlot(QStringLiteral("Pat Doe"), 3).Date, QStringLiteral("2000-06-02"));
         QCOMPARE(GridDates(), QStringList({QStringLiteral("2000-06-02")}));
         // The current row stays where it was, and is empty now.
-        QCOMPARE(MainForm->RoundGrid->currentRow(), 1);
-        QVERIFY(!MainForm->DeleteRoundButton->isEnabled());
+        QCOMPARE(Child<QTableWidget>(MainForm, "RoundGrid")->currentRow(), 1);
+        QVERIFY(!Child<QPushButton>(MainForm, "DeleteRoundButton")->isEnabled());
 
         QVERIFY(RunNewRound([](TNewRoundForm&) { return true; }));
         QCOMPARE(ReadSlot(QStringLiteral("Pat Doe"), 1).Date, Today);
@@ -487,12 +490,14 @@ private Q_SLOTS:
     {
         // Presses the command's button, answering yes; false when it could not run.
         QTest::addColumn<Command>("press");
-        QTest::newRow("New Player") << Command([] { return Click(MainForm->NewPlayerButton); });
+        QTest::newRow("New Player")
+            << Command([] { return Click(Child<QPushButton>(MainForm, "NewPlayerButton")); });
         QTest::newRow("Delete Player")
-            << Command([] { return Click(MainForm->DeletePlayerButton); });
+            << Command([] { return Click(Child<QPushButton>(MainForm, "DeletePlayerButton")); });
         QTest::newRow("New Round")
             << Command([] { return RunNewRound([](TNewRoundForm&) { return true; }); });
-        QTest::newRow("Delete Round") << Command([] { return Click(MainForm->DeleteRoundButton); });
+        QTest::newRow("Delete Round")
+            << Command([] { return Click(Child<QPushButton>(MainForm, "DeleteRoundButton")); });
     }
 
     // A write of a large file takes a moment the window cannot repaint in: the busy cursor is
@@ -558,14 +563,14 @@ private Q_SLOTS:
         QCOMPARE(ReadAll(F.PlayersPath()), before);
         QCOMPARE(ListEntries(), entries);
         QCOMPARE(GridDates(), dates);
-        QCOMPARE(MainForm->PlayerLabel->text(), QStringLiteral("Alice"));
+        QCOMPARE(Child<QLabel>(MainForm, "PlayerLabel")->text(), QStringLiteral("Alice"));
 
         // The program goes on: once the file can be written again, so can a player.
         QVERIFY(QFile::setPermissions(F.PlayersPath(), QFile::ReadOwner | QFile::WriteOwner));
         F.Boxes->InputAnswers = {QStringLiteral("Zed")};
-        QTest::mouseClick(MainForm->NewPlayerButton, Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(MainForm, "NewPlayerButton"), Qt::LeftButton);
         QVERIFY(ListEntries().contains(QStringLiteral("Zed")));
-        QVERIFY(Data::ReadPlayerNames(*MainForm->PlayersIni).contains(QStringLiteral("Zed")));
+        QVERIFY(Data::ReadPlayerNames(*MainForm->PlayersFile()).contains(QStringLiteral("Zed")));
     }
 };
 

@@ -11,6 +11,7 @@
 
 using namespace Linksmere;
 using Linksmere::Testing::ReadAll;
+using Testing::Child;
 
 namespace {
 
@@ -20,7 +21,7 @@ const QString DeleteQuestion = QStringLiteral(
 TCourseGrid& Grid()
 {
     CourseForm->EnsureControls();
-    return *CourseForm->CourseGrid;
+    return *Child<TCourseGrid>(CourseForm, "CourseGrid");
 }
 
 QString Cell(int row, int column)
@@ -53,14 +54,14 @@ QPoint BelowRows()
 void AddCourse(const QString& name, const QString& rating, const QString& slope)
 {
     QTimer::singleShot(0, NewCourseForm, [=] {
-        NewCourseForm->RatingEdit->setText(rating);
-        NewCourseForm->SlopeEdit->setText(slope);
-        NewCourseForm->NameEdit->setText(name);
-        QTest::mouseClick(NewCourseForm->OKButton, Qt::LeftButton);
+        Child<QLineEdit>(NewCourseForm, "RatingEdit")->setText(rating);
+        Child<QLineEdit>(NewCourseForm, "SlopeEdit")->setText(slope);
+        Child<QLineEdit>(NewCourseForm, "NameEdit")->setText(name);
+        QTest::mouseClick(Child<QPushButton>(NewCourseForm, "OKButton"), Qt::LeftButton);
         if (NewCourseForm->isVisible())
             NewCourseForm->reject();
     });
-    QTest::mouseClick(CourseForm->NewButton, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(CourseForm, "NewButton"), Qt::LeftButton);
 }
 
 void ShowActive(QWidget& window)
@@ -167,15 +168,15 @@ void TestCourse::StartUpCurrentRow()
     Grid().setFocus(Qt::TabFocusReason);
     QCOMPARE(Grid().GridRow(), gridRow);
 
-    CourseForm->SelectedCourse = QStringLiteral("stale");
+    CourseForm->SetSelectedCourse(QStringLiteral("stale"));
     if (action == QLatin1String("OK"))
-        QTest::mouseClick(CourseForm->OKButton, Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(CourseForm, "OKButton"), Qt::LeftButton);
     else if (action == QLatin1String("double-click"))
         QTest::mouseDClick(Grid().viewport(), Qt::LeftButton, {}, BelowRows());
     else
         QTest::keyClick(&Grid(), Qt::Key_Return);
 
-    QCOMPARE(CourseForm->SelectedCourse, selected);
+    QCOMPARE(CourseForm->SelectedCourse(), selected);
     QCOMPARE(F.Boxes->Beeps, selected.isEmpty() ? 1 : 0);
     QCOMPARE(CourseForm->isVisible(), selected.isEmpty());
     if (!selected.isEmpty())
@@ -193,17 +194,17 @@ void TestCourse::FirstCourseAddedIsNotCurrent()
     QCOMPARE(Grid().GridRow(), 0);
     // Coming back to the grid by keyboard does not make a course row current either.
     ShowActive(*CourseForm);
-    CourseForm->NewButton->setFocus(Qt::TabFocusReason);
+    Child<QPushButton>(CourseForm, "NewButton")->setFocus(Qt::TabFocusReason);
     Grid().setFocus(Qt::TabFocusReason);
     QVERIFY(Grid().hasFocus());
     QCOMPARE(Grid().GridRow(), 0);
 
     // The header row is current: OK and double-click beep, Delete asks and does nothing.
-    QTest::mouseClick(CourseForm->OKButton, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(CourseForm, "OKButton"), Qt::LeftButton);
     QTest::mouseDClick(Grid().viewport(), Qt::LeftButton, {}, BelowRows());
     QCOMPARE(F.Boxes->Beeps, 2);
     F.Boxes->ConfirmAnswers = {true};
-    QTest::mouseClick(CourseForm->DeleteButton, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(CourseForm, "DeleteButton"), Qt::LeftButton);
     QCOMPARE(F.Boxes->Count(Boxes::Kind::Confirm), 1);
     QCOMPARE(GridNames(), QStringList{QStringLiteral("Birch Run")});
     QVERIFY(
@@ -220,12 +221,12 @@ void TestCourse::FirstCourseAddedIsNotCurrent()
     QCOMPARE(Grid().GridRow(), 1);
     QTest::keyClick(&Grid(), Qt::Key_Up);
     QCOMPARE(Grid().GridRow(), 0);
-    QTest::mouseClick(CourseForm->OKButton, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(CourseForm, "OKButton"), Qt::LeftButton);
     QCOMPARE(F.Boxes->Beeps, 3);
 
     ClickRow(0);
-    QTest::mouseClick(CourseForm->OKButton, Qt::LeftButton);
-    QCOMPARE(CourseForm->SelectedCourse, QStringLiteral("Birch Run"));
+    QTest::mouseClick(Child<QPushButton>(CourseForm, "OKButton"), Qt::LeftButton);
+    QCOMPARE(CourseForm->SelectedCourse(), QStringLiteral("Birch Run"));
     QVERIFY(!CourseForm->isVisible());
 }
 
@@ -310,7 +311,7 @@ void TestCourse::DeleteCourse()
     ClickRow(clickRow);
 
     F.Boxes->ConfirmAnswers = {answer};
-    QTest::mouseClick(CourseForm->DeleteButton, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(CourseForm, "DeleteButton"), Qt::LeftButton);
 
     QCOMPARE(F.Boxes->Boxes.size(), 1);
     QCOMPARE(F.Boxes->Boxes[0].What, Boxes::Kind::Confirm);
@@ -318,15 +319,15 @@ void TestCourse::DeleteCourse()
     QCOMPARE(GridNames(), names);
     QCOMPARE(Data::ReadCourseNames(Data::ProfileFile(F.CoursesPath())), names);
     QCOMPARE(Grid().GridRow(), gridRow);
-    QCOMPARE(CourseForm->SelectedCourse, selected);
+    QCOMPARE(CourseForm->SelectedCourse(), selected);
     // Rounds that name a deleted course keep the name.
     QCOMPARE(ReadAll(F.PlayersPath()), players);
 
     // OK takes whatever is current now, or only beeps.
-    QTest::mouseClick(CourseForm->OKButton, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(CourseForm, "OKButton"), Qt::LeftButton);
     QCOMPARE(F.Boxes->Beeps, gridRow == 0 ? 1 : 0);
     if (gridRow > 0)
-        QCOMPARE(CourseForm->SelectedCourse, names.at(gridRow - 1));
+        QCOMPARE(CourseForm->SelectedCourse(), names.at(gridRow - 1));
 }
 
 void TestCourse::DeleteWriteFailure()
@@ -337,7 +338,7 @@ void TestCourse::DeleteWriteFailure()
     Data::SetSaveFaultHook([](Data::SaveStep) { return true; });
     F.Boxes->ConfirmAnswers = {true};
 
-    QTest::mouseClick(CourseForm->DeleteButton, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(CourseForm, "DeleteButton"), Qt::LeftButton);
 
     QCOMPARE(F.Boxes->Count(Boxes::Kind::TopLevelError), 1);
     QCOMPARE(F.Boxes->Boxes.last().Text,

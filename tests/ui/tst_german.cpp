@@ -257,7 +257,7 @@ class TestGerman : public QObject
         F.Open();
         QVERIFY(QTest::qWaitForWindowExposed(MainForm));
         ClickPlayer(static_cast<int>(ListEntries().indexOf(player)));
-        QCOMPARE(MainForm->PlayerLabel->text(), player);
+        QCOMPARE(Child<QLabel>(MainForm, "PlayerLabel")->text(), player);
     }
 
 private Q_SLOTS:
@@ -344,9 +344,10 @@ private Q_SLOTS:
         OpenWith(Names[0]);
         // A course rating and the index.
         QCOMPARE(Cell(1, Data::RoundColumn::Rating), QStringLiteral("72,4"));
-        QVERIFY2(MainForm->HandicapLabel->text().contains(
-                     QRegularExpression(QStringLiteral("^USGA-Handicap: \\d+,\\d$"))),
-                 qPrintable(MainForm->HandicapLabel->text()));
+        QVERIFY2(Child<QLabel>(MainForm, "HandicapLabel")
+                     ->text()
+                     .contains(QRegularExpression(QStringLiteral("^USGA-Handicap: \\d+,\\d$"))),
+                 qPrintable(Child<QLabel>(MainForm, "HandicapLabel")->text()));
     }
 
     void BoxesSpeakGerman_data()
@@ -355,19 +356,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("caption");
 
         QTest::newRow("missing course") << UserAction([] {}) << QStringLiteral("Fehler");
-        QTest::newRow("delete player")
-            << UserAction([] { QTest::mouseClick(MainForm->DeletePlayerButton, Qt::LeftButton); })
-            << QStringLiteral("Bestätigen");
-        QTest::newRow("new player")
-            << UserAction([] { QTest::mouseClick(MainForm->NewPlayerButton, Qt::LeftButton); })
-            << QStringLiteral("Neuen Spieler anlegen");
+        QTest::newRow("delete player") << UserAction([] {
+            QTest::mouseClick(Child<QPushButton>(MainForm, "DeletePlayerButton"), Qt::LeftButton);
+        }) << QStringLiteral("Bestätigen");
+        QTest::newRow("new player") << UserAction([] {
+            QTest::mouseClick(Child<QPushButton>(MainForm, "NewPlayerButton"), Qt::LeftButton);
+        }) << QStringLiteral("Neuen Spieler anlegen");
         QTest::newRow("delete round") << UserAction([] {
             ClickGridRow(0);
-            QTest::mouseClick(MainForm->DeleteRoundButton, Qt::LeftButton);
+            QTest::mouseClick(Child<QPushButton>(MainForm, "DeleteRoundButton"), Qt::LeftButton);
         }) << QStringLiteral("Bestätigen");
         QTest::newRow("delete course") << UserAction([] {
             CourseForm->show();
-            QTest::mouseClick(CourseForm->DeleteButton, Qt::LeftButton);
+            QTest::mouseClick(Child<QPushButton>(CourseForm, "DeleteButton"), Qt::LeftButton);
         }) << QStringLiteral("Bestätigen");
     }
     void BoxesSpeakGerman()

@@ -22,6 +22,7 @@
 using namespace Linksmere;
 using Linksmere::Testing::ReadAll;
 using Linksmere::Testing::WriteAll;
+using Testing::Child;
 
 namespace {
 
@@ -57,7 +58,7 @@ QList<int> CourseWidths()
 {
     QList<int> widths;
     for (int column = 0; column < Data::CourseColumn::Count; ++column)
-        widths << ColumnWidth(*CourseForm->CourseGrid, column);
+        widths << ColumnWidth(*Child<TCourseGrid>(CourseForm, "CourseGrid"), column);
     return widths;
 }
 
@@ -227,7 +228,8 @@ void TestLayout::StoredWidths()
     Open();
     QCOMPARE(CourseWidths(), widths);
     for (int column = 0; column < Data::CourseColumn::Count; ++column)
-        QCOMPARE(CourseForm->CourseGrid->isColumnHidden(column), widths[column] == 0);
+        QCOMPARE(Child<TCourseGrid>(CourseForm, "CourseGrid")->isColumnHidden(column),
+                 widths[column] == 0);
 
     Exit();
     QCOMPARE(SectionLines(QStringLiteral("CourseColumn")), saved);
@@ -237,7 +239,7 @@ void TestLayout::ResizedWidthIsSaved()
 {
     Open();
     // What dragging a column border does.
-    CourseForm->CourseGrid->horizontalHeader()->resizeSection(1, 90);
+    Child<TCourseGrid>(CourseForm, "CourseGrid")->horizontalHeader()->resizeSection(1, 90);
     Exit();
 
     QCOMPARE(SectionLines(QStringLiteral("CourseColumn")),
@@ -320,7 +322,7 @@ void TestLayout::ColumnChooser()
     Open();
     MainForm->show();
     QVERIFY(QTest::qWaitForWindowExposed(MainForm));
-    QTableWidget& grid = *MainForm->RoundGrid;
+    QTableWidget& grid = *Child<QTableWidget>(MainForm, "RoundGrid");
     const bool hiddenBefore = grid.isColumnHidden(column);
 
     QMenu* menu = OpenHeaderMenu(grid);
@@ -367,7 +369,7 @@ void TestLayout::ColumnChooser()
         QVERIFY2(lines.contains(saved), qPrintable(lines.join(QLatin1Char(' '))));
     }
     Open();
-    QCOMPARE(ColumnWidth(*MainForm->RoundGrid, column), width);
+    QCOMPARE(ColumnWidth(*Child<QTableWidget>(MainForm, "RoundGrid"), column), width);
 }
 
 void TestLayout::FixedFormSetUp_data()
@@ -455,16 +457,16 @@ void TestLayout::MainControlsInTheClientArea()
     Open();
     MainForm->show();
     QVERIFY(QTest::qWaitForWindowExposed(MainForm));
-    const QMenuBar* bar = MainForm->MenuBar;
+    const QMenuBar* bar = Child<QMenuBar>(MainForm, "MenuBar");
     QVERIFY(bar->isVisible());
     QCOMPARE(bar->geometry(), QRect(0, 0, 579, bar->height()));
     QVERIFY(bar->height() > 0);
-    QCOMPARE(MainForm->ClientArea->geometry(), QRect(0, bar->height(), 579, 438));
+    QCOMPARE(Child<QWidget>(MainForm, "ClientArea")->geometry(), QRect(0, bar->height(), 579, 438));
 
     const auto* widget = MainForm->findChild<QWidget*>(control);
     QVERIFY(widget);
     QVERIFY(widget->isVisible());
-    QCOMPARE(widget->mapTo(MainForm->ClientArea, QPoint(0, 0)), place.topLeft());
+    QCOMPARE(widget->mapTo(Child<QWidget>(MainForm, "ClientArea"), QPoint(0, 0)), place.topLeft());
     QCOMPARE(widget->mapTo(MainForm, QPoint(0, 0)), place.topLeft() + QPoint(0, bar->height()));
     if (!place.size().isEmpty())
         QCOMPARE(widget->size(), place.size());

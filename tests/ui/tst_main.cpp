@@ -32,23 +32,23 @@ private Q_SLOTS:
     {
         F.Open();
         QCOMPARE(MainForm->windowTitle(), QStringLiteral("Quillmoor Software's Linksmere"));
-        QCOMPARE(MainForm->ClientArea->size(), QSize(579, 438));
-        QCOMPARE(MainForm->PlayerListBox->Count(), 0);
-        QCOMPARE(MainForm->PlayerLabel->text(), QString());
-        QCOMPARE(MainForm->InfoLabel1->text(), QString());
-        QCOMPARE(MainForm->InfoLabel2->text(), QString());
-        QCOMPARE(MainForm->HandicapLabel->text(), QString());
+        QCOMPARE(Child<QWidget>(MainForm, "ClientArea")->size(), QSize(579, 438));
+        QCOMPARE(Child<TPlayerListView>(MainForm, "PlayerListBox")->Count(), 0);
+        QCOMPARE(Child<QLabel>(MainForm, "PlayerLabel")->text(), QString());
+        QCOMPARE(Child<QLabel>(MainForm, "InfoLabel1")->text(), QString());
+        QCOMPARE(Child<QLabel>(MainForm, "InfoLabel2")->text(), QString());
+        QCOMPARE(Child<QLabel>(MainForm, "HandicapLabel")->text(), QString());
         for (int row = 0; row < 20; ++row)
             for (int column = 0; column < 6; ++column)
                 QCOMPARE(Cell(row, column), QString());
-        QVERIFY(!MainForm->NewRoundButton->isEnabled());
-        QVERIFY(!MainForm->DeletePlayerButton->isEnabled());
-        QVERIFY(!MainForm->DeleteRoundButton->isEnabled());
-        QVERIFY(MainForm->NewPlayerButton->isEnabled());
-        QVERIFY(MainForm->CourseButton->isEnabled());
-        QVERIFY(MainForm->PrintButton->isEnabled());
-        QVERIFY(MainForm->NotesButton->isEnabled());
-        QVERIFY(MainForm->ExitButton->isEnabled());
+        QVERIFY(!Child<QPushButton>(MainForm, "NewRoundButton")->isEnabled());
+        QVERIFY(!Child<QPushButton>(MainForm, "DeletePlayerButton")->isEnabled());
+        QVERIFY(!Child<QPushButton>(MainForm, "DeleteRoundButton")->isEnabled());
+        QVERIFY(Child<QPushButton>(MainForm, "NewPlayerButton")->isEnabled());
+        QVERIFY(Child<QPushButton>(MainForm, "CourseButton")->isEnabled());
+        QVERIFY(Child<QPushButton>(MainForm, "PrintButton")->isEnabled());
+        QVERIFY(Child<QPushButton>(MainForm, "NotesButton")->isEnabled());
+        QVERIFY(Child<QPushButton>(MainForm, "ExitButton")->isEnabled());
         QVERIFY(F.Boxes->Boxes.isEmpty());
         // Reading creates no data file.
         QVERIFY(!QFile::exists(F.PlayersPath()));
@@ -71,7 +71,7 @@ private Q_SLOTS:
         QCOMPARE(F.Boxes->Count(Boxes::Kind::TopLevelError), 1);
         QCOMPARE(F.Boxes->Boxes.first().Text,
                  QStringLiteral("Unable to read %1: Not a regular file.").arg(path));
-        QCOMPARE(MainForm->PlayerListBox->Count(), 0);
+        QCOMPARE(Child<TPlayerListView>(MainForm, "PlayerListBox")->Count(), 0);
     }
 
     void ShowsFirstPlayerInCollationOrder()
@@ -82,8 +82,8 @@ private Q_SLOTS:
 
         QCOMPARE(ListEntries(), QStringList({QStringLiteral("Alice"), QStringLiteral("bob"),
                                              QStringLiteral("Pat Doe")}));
-        QCOMPARE(MainForm->PlayerListBox->CurrentRow(), 0);
-        QCOMPARE(MainForm->PlayerLabel->text(), QStringLiteral("Alice"));
+        QCOMPARE(Child<TPlayerListView>(MainForm, "PlayerListBox")->CurrentRow(), 0);
+        QCOMPARE(Child<QLabel>(MainForm, "PlayerLabel")->text(), QStringLiteral("Alice"));
         QCOMPARE(MainForm->ShownPlayer(), QStringLiteral("Alice"));
         // Newest first; the two rounds of 2001-05-20 in slot order (4, then 9).
         QCOMPARE(GridDates(),
@@ -98,13 +98,15 @@ private Q_SLOTS:
         QCOMPARE(second, QStringList({QStringLiteral("Lakeside"), QStringLiteral("90"),
                                       QStringLiteral("71.5"), QStringLiteral("125"),
                                       QStringLiteral("16.7")}));
-        QCOMPARE(MainForm->InfoLabel1->text(), QStringLiteral("Number of Scores Used: 1"));
-        QCOMPARE(MainForm->InfoLabel2->text(), QStringLiteral("Average: 8.0"));
-        QCOMPARE(MainForm->HandicapLabel->text(), QStringLiteral("USGA Handicap: 7.6"));
-        QCOMPARE(MainForm->RoundGrid->currentRow(), 0);
-        QVERIFY(MainForm->NewRoundButton->isEnabled());
-        QVERIFY(MainForm->DeletePlayerButton->isEnabled());
-        QVERIFY(MainForm->DeleteRoundButton->isEnabled());
+        QCOMPARE(Child<QLabel>(MainForm, "InfoLabel1")->text(),
+                 QStringLiteral("Number of Scores Used: 1"));
+        QCOMPARE(Child<QLabel>(MainForm, "InfoLabel2")->text(), QStringLiteral("Average: 8.0"));
+        QCOMPARE(Child<QLabel>(MainForm, "HandicapLabel")->text(),
+                 QStringLiteral("USGA Handicap: 7.6"));
+        QCOMPARE(Child<QTableWidget>(MainForm, "RoundGrid")->currentRow(), 0);
+        QVERIFY(Child<QPushButton>(MainForm, "NewRoundButton")->isEnabled());
+        QVERIFY(Child<QPushButton>(MainForm, "DeletePlayerButton")->isEnabled());
+        QVERIFY(Child<QPushButton>(MainForm, "DeleteRoundButton")->isEnabled());
         QVERIFY(F.Boxes->Boxes.isEmpty());
 
         const ReportContent report = MainForm->CurrentReport();
@@ -126,10 +128,11 @@ private Q_SLOTS:
         QVERIFY(F.UseCourses(QStringLiteral("courses.ini")));
         F.Open();
         QCOMPARE(ListEntries(), QStringList({QString()}));
-        QCOMPARE(MainForm->PlayerLabel->text(), QString());
+        QCOMPARE(Child<QLabel>(MainForm, "PlayerLabel")->text(), QString());
         QCOMPARE(GridDates(), QStringList({QStringLiteral("2003-07-04")}));
-        QCOMPARE(MainForm->HandicapLabel->text(), QStringLiteral("Not enough rounds (5 minimum)"));
-        QVERIFY(MainForm->NewRoundButton->isEnabled());
+        QCOMPARE(Child<QLabel>(MainForm, "HandicapLabel")->text(),
+                 QStringLiteral("Not enough rounds (5 minimum)"));
+        QVERIFY(Child<QPushButton>(MainForm, "NewRoundButton")->isEnabled());
     }
 
     void ClickingShownPlayerDoesNotReload()
@@ -145,7 +148,7 @@ private Q_SLOTS:
         QCOMPARE(GridDates(), shown);
 
         ClickPlayer(1);
-        QCOMPARE(MainForm->PlayerLabel->text(), QStringLiteral("bob"));
+        QCOMPARE(Child<QLabel>(MainForm, "PlayerLabel")->text(), QStringLiteral("bob"));
         QCOMPARE(GridDates(), QStringList());
         ClickPlayer(0);
         QCOMPARE(GridDates(), QStringList({QStringLiteral("1999-09-09")}));
@@ -156,14 +159,15 @@ private Q_SLOTS:
         QVERIFY(F.UsePlayers(QStringLiteral("players.ini")));
         QVERIFY(F.UseCourses(QStringLiteral("courses.ini")));
         F.Open();
-        QTest::keyClick(MainForm->PlayerListBox, Qt::Key_Down);
-        QCOMPARE(MainForm->PlayerLabel->text(), QStringLiteral("bob"));
+        QTest::keyClick(Child<TPlayerListView>(MainForm, "PlayerListBox"), Qt::Key_Down);
+        QCOMPARE(Child<QLabel>(MainForm, "PlayerLabel")->text(), QStringLiteral("bob"));
         QCOMPARE(GridDates(), QStringList());
-        QCOMPARE(MainForm->InfoLabel1->text(), QString());
-        QCOMPARE(MainForm->HandicapLabel->text(), QStringLiteral("Not enough rounds (5 minimum)"));
-        QVERIFY(!MainForm->DeleteRoundButton->isEnabled());
-        QTest::keyClick(MainForm->PlayerListBox, Qt::Key_Down);
-        QCOMPARE(MainForm->PlayerLabel->text(), QStringLiteral("Pat Doe"));
+        QCOMPARE(Child<QLabel>(MainForm, "InfoLabel1")->text(), QString());
+        QCOMPARE(Child<QLabel>(MainForm, "HandicapLabel")->text(),
+                 QStringLiteral("Not enough rounds (5 minimum)"));
+        QVERIFY(!Child<QPushButton>(MainForm, "DeleteRoundButton")->isEnabled());
+        QTest::keyClick(Child<TPlayerListView>(MainForm, "PlayerListBox"), Qt::Key_Down);
+        QCOMPARE(Child<QLabel>(MainForm, "PlayerLabel")->text(), QStringLiteral("Pat Doe"));
         QCOMPARE(GridDates().size(), 2);
     }
 
@@ -186,8 +190,8 @@ private Q_SLOTS:
         F.Open();
         for (int row : clickedRows)
             ClickGridRow(row);
-        QCOMPARE(MainForm->RoundGrid->currentRow(), clickedRows.last());
-        QCOMPARE(MainForm->DeleteRoundButton->isEnabled(), enabled);
+        QCOMPARE(Child<QTableWidget>(MainForm, "RoundGrid")->currentRow(), clickedRows.last());
+        QCOMPARE(Child<QPushButton>(MainForm, "DeleteRoundButton")->isEnabled(), enabled);
     }
 
     void GridKeyboardJudgesDeleteRound()
@@ -196,10 +200,10 @@ private Q_SLOTS:
         QVERIFY(F.UseCourses(QStringLiteral("courses.ini")));
         F.Open();
         ClickGridRow(4);
-        QVERIFY(MainForm->DeleteRoundButton->isEnabled());
-        QTest::keyClick(MainForm->RoundGrid, Qt::Key_Down);
-        QCOMPARE(MainForm->RoundGrid->currentRow(), 5);
-        QVERIFY(!MainForm->DeleteRoundButton->isEnabled());
+        QVERIFY(Child<QPushButton>(MainForm, "DeleteRoundButton")->isEnabled());
+        QTest::keyClick(Child<QTableWidget>(MainForm, "RoundGrid"), Qt::Key_Down);
+        QCOMPARE(Child<QTableWidget>(MainForm, "RoundGrid")->currentRow(), 5);
+        QVERIFY(!Child<QPushButton>(MainForm, "DeleteRoundButton")->isEnabled());
     }
 
     void MissingCourseWarnsOncePerRebuild()
@@ -236,7 +240,7 @@ private Q_SLOTS:
     {
         QVERIFY(CopyFixture(QStringLiteral("main/settings.ini"), F.SettingsPath()));
         F.Open();
-        const QTableWidget* grid = MainForm->RoundGrid;
+        const QTableWidget* grid = Child<QTableWidget>(MainForm, "RoundGrid");
         QCOMPARE(grid->columnWidth(0), 90);
         // Not a number: the default.
         QCOMPARE(grid->columnWidth(1), 125);
@@ -252,9 +256,9 @@ private Q_SLOTS:
     void ColumnWidthsSavedAtExit()
     {
         F.Open();
-        QVERIFY(MainForm->RoundGrid->isColumnHidden(5));
+        QVERIFY(Child<QTableWidget>(MainForm, "RoundGrid")->isColumnHidden(5));
         // As if the user had dragged the course column wider.
-        MainForm->RoundGrid->setColumnWidth(1, 140);
+        Child<QTableWidget>(MainForm, "RoundGrid")->setColumnWidth(1, 140);
         F.Close();
         QCOMPARE(SectionLines(ReadAll(F.SettingsPath()), QStringLiteral("RoundColumn")),
                  QStringList({QStringLiteral("Date=70"), QStringLiteral("Score=34"),
@@ -289,12 +293,17 @@ private Q_SLOTS:
         F.Open();
         MainForm->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(MainForm));
-        QCOMPARE(QApplication::focusWidget(), MainForm->PlayerListBox);
-        const QList<QWidget*> expected = {MainForm->RoundGrid,          MainForm->NewRoundButton,
-                                          MainForm->ExitButton,         MainForm->NotesButton,
-                                          MainForm->DeleteRoundButton,  MainForm->NewPlayerButton,
-                                          MainForm->DeletePlayerButton, MainForm->PrintButton,
-                                          MainForm->CourseButton,       MainForm->PlayerListBox};
+        QCOMPARE(QApplication::focusWidget(), Child<TPlayerListView>(MainForm, "PlayerListBox"));
+        const QList<QWidget*> expected = {Child<QTableWidget>(MainForm, "RoundGrid"),
+                                          Child<QPushButton>(MainForm, "NewRoundButton"),
+                                          Child<QPushButton>(MainForm, "ExitButton"),
+                                          Child<QPushButton>(MainForm, "NotesButton"),
+                                          Child<QPushButton>(MainForm, "DeleteRoundButton"),
+                                          Child<QPushButton>(MainForm, "NewPlayerButton"),
+                                          Child<QPushButton>(MainForm, "DeletePlayerButton"),
+                                          Child<QPushButton>(MainForm, "PrintButton"),
+                                          Child<QPushButton>(MainForm, "CourseButton"),
+                                          Child<TPlayerListView>(MainForm, "PlayerListBox")};
         for (QWidget* next : expected) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), next);

@@ -38,7 +38,7 @@ QChar AccessKey(const QString& text)
 
 QMenu* MenuTitled(const QString& title)
 {
-    for (QAction* action : MainForm->MenuBar->actions())
+    for (QAction* action : Child<QMenuBar>(MainForm, "MenuBar")->actions())
         if (action->text() == title)
             return action->menu();
     return nullptr;
@@ -65,14 +65,14 @@ QStringList Outcome(const QStringList& windows, const Boxes::Recorder& boxes)
     QByteArray content;
     if (players.open(QIODevice::ReadOnly))
         content = players.readAll();
-    outcome
-        << QStringLiteral("Players.ini %1")
-               .arg(QString::fromLatin1(
-                   QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex()))
-        << QStringLiteral("list %1").arg(ListEntries().join(u'|'))
-        << QStringLiteral("shown %1 %2").arg(MainForm->PlayerLabel->text(), GridDates().join(u'|'))
-        << (MainForm->isVisible() ? QStringLiteral("main window open")
-                                  : QStringLiteral("main window closed"));
+    outcome << QStringLiteral("Players.ini %1")
+                   .arg(QString::fromLatin1(
+                       QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex()))
+            << QStringLiteral("list %1").arg(ListEntries().join(u'|'))
+            << QStringLiteral("shown %1 %2")
+                   .arg(Child<QLabel>(MainForm, "PlayerLabel")->text(), GridDates().join(u'|'))
+            << (MainForm->isVisible() ? QStringLiteral("main window open")
+                                      : QStringLiteral("main window closed"));
     return outcome;
 }
 
@@ -127,10 +127,10 @@ class TestMenus : public QObject
             ClickGridRow(10);
         } else if (state == QLatin1String("no player")) {
             F.Boxes->ConfirmAnswers = {true};
-            QTest::mouseClick(MainForm->DeletePlayerButton, Qt::LeftButton);
-            QCOMPARE(MainForm->PlayerListBox->SelectedRow(), -1);
+            QTest::mouseClick(Child<QPushButton>(MainForm, "DeletePlayerButton"), Qt::LeftButton);
+            QCOMPARE(Child<TPlayerListView>(MainForm, "PlayerListBox")->SelectedRow(), -1);
         }
-        MainForm->PlayerListBox->setFocus();
+        Child<TPlayerListView>(MainForm, "PlayerListBox")->setFocus();
         F.Boxes->Clear();
         F.Boxes->ConfirmAnswers = {true};
         F.Boxes->InputAnswers = {QStringLiteral("Zed")};
@@ -152,8 +152,9 @@ class TestMenus : public QObject
 
     static QWidget* FocusIn(bool inGrid)
     {
-        QWidget* focus = inGrid ? static_cast<QWidget*>(MainForm->RoundGrid)
-                                : static_cast<QWidget*>(MainForm->PlayerListBox);
+        QWidget* focus =
+            inGrid ? static_cast<QWidget*>(Child<QTableWidget>(MainForm, "RoundGrid"))
+                   : static_cast<QWidget*>(Child<TPlayerListView>(MainForm, "PlayerListBox"));
         focus->setFocus();
         return focus;
     }
@@ -277,7 +278,7 @@ private Q_SLOTS:
         // Delete works in the grid alone; every other shortcut wherever the focus is.
         const Way byShortcut = [shortcut] {
             if (shortcut == QKeySequence(Qt::Key_Delete))
-                MainForm->RoundGrid->setFocus();
+                Child<QTableWidget>(MainForm, "RoundGrid")->setFocus();
             QTest::keySequence(QApplication::focusWidget(), shortcut);
         };
 
@@ -317,8 +318,8 @@ private Q_SLOTS:
         QVERIFY(action);
         QCOMPARE(action->shortcut(), shortcut);
         QVERIFY(action->isEnabled());
-        QVERIFY(MainForm->PlayerListBox->actions().contains(action));
-        QVERIFY(MainForm->RoundGrid->actions().contains(action));
+        QVERIFY(Child<TPlayerListView>(MainForm, "PlayerListBox")->actions().contains(action));
+        QVERIFY(Child<QTableWidget>(MainForm, "RoundGrid")->actions().contains(action));
     }
 
     // Delete in the player list must not delete the round the grid has selected.
@@ -333,7 +334,7 @@ private Q_SLOTS:
         QTest::keyClick(focus, Qt::Key_Delete);
         QCOMPARE(F.Boxes->Count(Boxes::Kind::Confirm), inGrid ? 1 : 0);
         QCOMPARE(ReadAll(F.PlayersPath()) != before, inGrid);
-        QCOMPARE(MainForm->PlayerLabel->text(), QStringLiteral("Alice"));
+        QCOMPARE(Child<QLabel>(MainForm, "PlayerLabel")->text(), QStringLiteral("Alice"));
     }
 
     // From the keyboard alone: Tab from the player list reaches the grid, the arrows choose a
@@ -341,21 +342,21 @@ private Q_SLOTS:
     void KeyboardChoosesAndDeletesARound()
     {
         Open(QStringLiteral("round"));
-        QCOMPARE(QApplication::focusWidget(), MainForm->PlayerListBox);
-        QTest::keyClick(MainForm->PlayerListBox, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), MainForm->RoundGrid);
+        QCOMPARE(QApplication::focusWidget(), Child<TPlayerListView>(MainForm, "PlayerListBox"));
+        QTest::keyClick(Child<TPlayerListView>(MainForm, "PlayerListBox"), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Child<QTableWidget>(MainForm, "RoundGrid"));
         const QStringList dates = GridDates();
-        QTest::keyClick(MainForm->RoundGrid, Qt::Key_Down);
-        QTest::keyClick(MainForm->RoundGrid, Qt::Key_Down);
-        QCOMPARE(MainForm->RoundGrid->currentRow(), 2);
-        QTest::keyClick(MainForm->RoundGrid, Qt::Key_Delete);
+        QTest::keyClick(Child<QTableWidget>(MainForm, "RoundGrid"), Qt::Key_Down);
+        QTest::keyClick(Child<QTableWidget>(MainForm, "RoundGrid"), Qt::Key_Down);
+        QCOMPARE(Child<QTableWidget>(MainForm, "RoundGrid")->currentRow(), 2);
+        QTest::keyClick(Child<QTableWidget>(MainForm, "RoundGrid"), Qt::Key_Delete);
         QCOMPARE(F.Boxes->Count(Boxes::Kind::Confirm), 1);
         QStringList left = dates;
         left.removeAt(2);
         QCOMPARE(GridDates(), left);
         // Tab goes on to the buttons, not from cell to cell.
-        QTest::keyClick(MainForm->RoundGrid, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), MainForm->NewRoundButton);
+        QTest::keyClick(Child<QTableWidget>(MainForm, "RoundGrid"), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Child<QPushButton>(MainForm, "NewRoundButton"));
     }
 
     // Shift+F10 opens the focused control's context menu, as the Menu key does.

@@ -11,6 +11,7 @@
 
 using namespace Linksmere;
 using Linksmere::Testing::ReadAll;
+using Testing::Child;
 
 namespace {
 
@@ -19,9 +20,9 @@ const QString InvalidNumber = QStringLiteral("Invalid Number enterred");
 // Fills the three fields; the name goes last, so that the checks run once all are set.
 void Type(const QString& name, const QString& rating, const QString& slope)
 {
-    NewCourseForm->RatingEdit->setText(rating);
-    NewCourseForm->SlopeEdit->setText(slope);
-    NewCourseForm->NameEdit->setText(name);
+    Child<QLineEdit>(NewCourseForm, "RatingEdit")->setText(rating);
+    Child<QLineEdit>(NewCourseForm, "SlopeEdit")->setText(slope);
+    Child<QLineEdit>(NewCourseForm, "NameEdit")->setText(name);
 }
 
 } // namespace
@@ -92,23 +93,23 @@ void TestNewCourse::RatingConversion()
     QFETCH(int, tenths);
 
     Type(QStringLiteral("Birch Run"), QStringLiteral("55.5"), QStringLiteral("113"));
-    QCOMPARE(NewCourseForm->RatingTenths, 555);
+    QCOMPARE(NewCourseForm->RatingTenths(), 555);
     F.Boxes->Clear();
 
-    NewCourseForm->RatingEdit->setText(rating);
+    Child<QLineEdit>(NewCourseForm, "RatingEdit")->setText(rating);
 
-    QCOMPARE(NewCourseForm->OKButton->isEnabled(), valid);
+    QCOMPARE(Child<QPushButton>(NewCourseForm, "OKButton")->isEnabled(), valid);
     if (valid) {
         QCOMPARE(F.Boxes->Boxes.size(), 0);
-        QCOMPARE(NewCourseForm->RatingTenths, tenths);
+        QCOMPARE(NewCourseForm->RatingTenths(), tenths);
     } else {
         QCOMPARE(F.Boxes->Boxes.size(), 1);
         QCOMPARE(F.Boxes->Boxes[0].What, Boxes::Kind::Plain);
         QCOMPARE(F.Boxes->Boxes[0].Caption, QStringLiteral("Linksmere"));
         QCOMPARE(F.Boxes->Boxes[0].Text, InvalidNumber);
-        QCOMPARE(NewCourseForm->RatingTenths, 555);
+        QCOMPARE(NewCourseForm->RatingTenths(), 555);
     }
-    QCOMPARE(NewCourseForm->SlopeValue, 113);
+    QCOMPARE(NewCourseForm->SlopeValue(), 113);
 }
 
 void TestNewCourse::RatingUsesLocaleSeparator_data()
@@ -132,7 +133,7 @@ void TestNewCourse::RatingUsesLocaleSeparator()
     Type(QStringLiteral("Birch Run"), rating, QStringLiteral("113"));
 
     QCOMPARE(F.Boxes->Boxes.size(), valid ? 0 : 1);
-    QCOMPARE(NewCourseForm->RatingTenths, tenths);
+    QCOMPARE(NewCourseForm->RatingTenths(), tenths);
 }
 
 void TestNewCourse::BadSlopeKeepsNewRating()
@@ -141,19 +142,19 @@ void TestNewCourse::BadSlopeKeepsNewRating()
     F.Boxes->Clear();
 
     // Both change while the slope does not convert: the rating is taken, the slope is not.
-    NewCourseForm->SlopeEdit->setText(QStringLiteral("12o"));
-    NewCourseForm->RatingEdit->setText(QStringLiteral("72.5"));
+    Child<QLineEdit>(NewCourseForm, "SlopeEdit")->setText(QStringLiteral("12o"));
+    Child<QLineEdit>(NewCourseForm, "RatingEdit")->setText(QStringLiteral("72.5"));
 
     QCOMPARE(F.Boxes->Count(Boxes::Kind::Plain), 2);
     QCOMPARE(F.Boxes->Boxes.last().Text, InvalidNumber);
-    QCOMPARE(NewCourseForm->RatingTenths, 725);
-    QCOMPARE(NewCourseForm->SlopeValue, 120);
+    QCOMPARE(NewCourseForm->RatingTenths(), 725);
+    QCOMPARE(NewCourseForm->SlopeValue(), 120);
     // The slope the field shows is no number: OK waits for one.
-    QVERIFY(!NewCourseForm->OKButton->isEnabled());
+    QVERIFY(!Child<QPushButton>(NewCourseForm, "OKButton")->isEnabled());
 
-    NewCourseForm->SlopeEdit->setText(QStringLiteral("121"));
-    QVERIFY(NewCourseForm->OKButton->isEnabled());
-    QTest::mouseClick(NewCourseForm->OKButton, Qt::LeftButton);
+    Child<QLineEdit>(NewCourseForm, "SlopeEdit")->setText(QStringLiteral("121"));
+    QVERIFY(Child<QPushButton>(NewCourseForm, "OKButton")->isEnabled());
+    QTest::mouseClick(Child<QPushButton>(NewCourseForm, "OKButton"), Qt::LeftButton);
     const Data::ProfileFile courses(F.CoursesPath());
     QCOMPARE(courses.GetNumber(QStringLiteral("Birch Run"), QStringLiteral("Slope"), -1), 121);
     QCOMPARE(courses.GetNumber(QStringLiteral("Birch Run"), QStringLiteral("Rating"), -1), 725);
@@ -186,8 +187,9 @@ void TestNewCourse::TypedBadNumberStoresNothing()
     NewCourseForm->show();
     NewCourseForm->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(NewCourseForm));
-    QLineEdit* edit =
-        field == QLatin1String("rating") ? NewCourseForm->RatingEdit : NewCourseForm->SlopeEdit;
+    QLineEdit* edit = field == QLatin1String("rating")
+                          ? Child<QLineEdit>(NewCourseForm, "RatingEdit")
+                          : Child<QLineEdit>(NewCourseForm, "SlopeEdit");
     Type(QStringLiteral("Birch Run"), QStringLiteral("70.0"), QStringLiteral("113"));
     edit->clear();
     edit->setFocus();
@@ -195,15 +197,15 @@ void TestNewCourse::TypedBadNumberStoresNothing()
     QVERIFY(F.Boxes->Count(Boxes::Kind::Plain) > 0);
     QCOMPARE(F.Boxes->Boxes.last().Text, InvalidNumber);
 
-    QVERIFY(!NewCourseForm->OKButton->isEnabled());
-    QTest::mouseClick(NewCourseForm->OKButton, Qt::LeftButton);
+    QVERIFY(!Child<QPushButton>(NewCourseForm, "OKButton")->isEnabled());
+    QTest::mouseClick(Child<QPushButton>(NewCourseForm, "OKButton"), Qt::LeftButton);
     QTest::keyClick(edit, Qt::Key_O, Qt::AltModifier);
     QTest::keyClick(edit, Qt::Key_Return);
     QVERIFY(NewCourseForm->isVisible());
     QVERIFY(!QFile::exists(F.CoursesPath()));
 
     edit->setText(fixed);
-    QVERIFY(NewCourseForm->OKButton->isEnabled());
+    QVERIFY(Child<QPushButton>(NewCourseForm, "OKButton")->isEnabled());
     QTest::keyClick(edit, Qt::Key_Return);
     QVERIFY(!NewCourseForm->isVisible());
     const Data::ProfileFile courses(F.CoursesPath());
@@ -258,7 +260,7 @@ void TestNewCourse::OkDisabledWhileFieldBlank()
 
     Type(name, rating, slope);
 
-    QCOMPARE(NewCourseForm->OKButton->isEnabled(), enabled);
+    QCOMPARE(Child<QPushButton>(NewCourseForm, "OKButton")->isEnabled(), enabled);
     QCOMPARE(F.Boxes->Boxes.size(), 0);
 }
 
@@ -266,7 +268,7 @@ void TestNewCourse::OkWritesNameAsTyped()
 {
     // The dialog passes the name on untouched; the file itself ignores blanks around names.
     Type(QStringLiteral("  Birch  Run\t"), QStringLiteral("71.5"), QStringLiteral("125"));
-    QTest::mouseClick(NewCourseForm->OKButton, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(NewCourseForm, "OKButton"), Qt::LeftButton);
 
     QCOMPARE(NewCourseForm->result(), int(QDialog::Accepted));
     QCOMPARE(ReadAll(F.CoursesPath()), QByteArray("[Birch  Run]\nSlope=125\nRating=715\n"));
@@ -276,25 +278,25 @@ void TestNewCourse::ReopeningKeepsEntriesAndChecksThem()
 {
     NewCourseForm->show();
     Type(QStringLiteral("Birch Run"), QStringLiteral("71.5"), QStringLiteral("125"));
-    QTest::mouseClick(NewCourseForm->OKButton, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(NewCourseForm, "OKButton"), Qt::LeftButton);
     QVERIFY(!NewCourseForm->isVisible());
     const QByteArray written = ReadAll(F.CoursesPath());
     QFile::remove(F.CoursesPath());
 
     NewCourseForm->show();
-    QCOMPARE(NewCourseForm->NameEdit->text(), QStringLiteral("Birch Run"));
-    QCOMPARE(NewCourseForm->RatingEdit->text(), QStringLiteral("71.5"));
-    QCOMPARE(NewCourseForm->SlopeEdit->text(), QStringLiteral("125"));
-    QTest::mouseClick(NewCourseForm->OKButton, Qt::LeftButton);
+    QCOMPARE(Child<QLineEdit>(NewCourseForm, "NameEdit")->text(), QStringLiteral("Birch Run"));
+    QCOMPARE(Child<QLineEdit>(NewCourseForm, "RatingEdit")->text(), QStringLiteral("71.5"));
+    QCOMPARE(Child<QLineEdit>(NewCourseForm, "SlopeEdit")->text(), QStringLiteral("125"));
+    QTest::mouseClick(Child<QPushButton>(NewCourseForm, "OKButton"), Qt::LeftButton);
     QCOMPARE(ReadAll(F.CoursesPath()), written);
 
     // A field that does not convert is reported again each time the dialog is shown.
-    NewCourseForm->SlopeEdit->setText(QStringLiteral("abc"));
+    Child<QLineEdit>(NewCourseForm, "SlopeEdit")->setText(QStringLiteral("abc"));
     F.Boxes->Clear();
     NewCourseForm->show();
     QCOMPARE(F.Boxes->Boxes.size(), 1);
     QCOMPARE(F.Boxes->Boxes[0].Text, InvalidNumber);
-    QVERIFY(!NewCourseForm->OKButton->isEnabled());
+    QVERIFY(!Child<QPushButton>(NewCourseForm, "OKButton")->isEnabled());
 }
 
 void TestNewCourse::FailedWriteStillClosesWithOk()
@@ -303,7 +305,7 @@ void TestNewCourse::FailedWriteStillClosesWithOk()
     NewCourseForm->show();
     Data::SetSaveFaultHook([](Data::SaveStep) { return true; });
 
-    QTest::mouseClick(NewCourseForm->OKButton, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(NewCourseForm, "OKButton"), Qt::LeftButton);
 
     QCOMPARE(F.Boxes->Boxes.size(), 1);
     QCOMPARE(F.Boxes->Boxes[0].What, Boxes::Kind::TopLevelError);
@@ -317,7 +319,7 @@ void TestNewCourse::EscapeIgnoredCloseBoxCancels()
 {
     Type(QStringLiteral("Birch Run"), QStringLiteral("71.5"), QStringLiteral("125"));
     NewCourseForm->show();
-    QTest::keyClick(NewCourseForm->RatingEdit, Qt::Key_Escape);
+    QTest::keyClick(Child<QLineEdit>(NewCourseForm, "RatingEdit"), Qt::Key_Escape);
     QTest::keyClick(NewCourseForm, Qt::Key_Escape);
     QVERIFY(NewCourseForm->isVisible());
 
@@ -326,7 +328,7 @@ void TestNewCourse::EscapeIgnoredCloseBoxCancels()
     QCOMPARE(NewCourseForm->result(), int(QDialog::Rejected));
 
     NewCourseForm->show();
-    QTest::mouseClick(NewCourseForm->CancelButton, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(NewCourseForm, "CancelButton"), Qt::LeftButton);
     QCOMPARE(NewCourseForm->result(), int(QDialog::Rejected));
     QVERIFY(!QFile::exists(F.CoursesPath()));
 
@@ -334,8 +336,8 @@ void TestNewCourse::EscapeIgnoredCloseBoxCancels()
     NewCourseForm->show();
     NewCourseForm->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(NewCourseForm));
-    NewCourseForm->SlopeEdit->setFocus();
-    QTest::keyClick(NewCourseForm->SlopeEdit, Qt::Key_Return);
+    Child<QLineEdit>(NewCourseForm, "SlopeEdit")->setFocus();
+    QTest::keyClick(Child<QLineEdit>(NewCourseForm, "SlopeEdit"), Qt::Key_Return);
     QCOMPARE(NewCourseForm->result(), int(QDialog::Accepted));
     QVERIFY(QFile::exists(F.CoursesPath()));
 }
@@ -347,7 +349,7 @@ void TestNewCourse::BoxDuringTypingKeepsTyping()
 
     NewCourseForm->show();
     NewCourseForm->activateWindow();
-    NewCourseForm->RatingEdit->setFocus();
+    Child<QLineEdit>(NewCourseForm, "RatingEdit")->setFocus();
     QVERIFY(QTest::qWaitForWindowActive(NewCourseForm));
 
     // Each keystroke that leaves the rating unconvertible opens a modal box; close each one
@@ -374,17 +376,17 @@ void TestNewCourse::BoxDuringTypingKeepsTyping()
 
     // "7" converts; "7x" and "7x2" do not.
     QCOMPARE(closed, QStringList({InvalidNumber, InvalidNumber}));
-    QCOMPARE(NewCourseForm->RatingEdit->text(), QStringLiteral("7x2"));
-    QCOMPARE(NewCourseForm->RatingTenths, 70);
-    QCOMPARE(QApplication::focusWidget(), NewCourseForm->RatingEdit);
+    QCOMPARE(Child<QLineEdit>(NewCourseForm, "RatingEdit")->text(), QStringLiteral("7x2"));
+    QCOMPARE(NewCourseForm->RatingTenths(), 70);
+    QCOMPARE(QApplication::focusWidget(), Child<QLineEdit>(NewCourseForm, "RatingEdit"));
 
     // Typing goes on in the same field; "7x" once more shows a box, "7" converts.
     for (const Qt::Key key :
          {Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_2, Qt::Key_Period, Qt::Key_5})
         press(key);
     QCOMPARE(closed.size(), 3);
-    QCOMPARE(NewCourseForm->RatingEdit->text(), QStringLiteral("72.5"));
-    QCOMPARE(NewCourseForm->RatingTenths, 725);
+    QCOMPARE(Child<QLineEdit>(NewCourseForm, "RatingEdit")->text(), QStringLiteral("72.5"));
+    QCOMPARE(NewCourseForm->RatingTenths(), 725);
 }
 
 void TestNewCourse::ParField_data()
@@ -412,9 +414,9 @@ void TestNewCourse::ParField()
     QFETCH(bool, enabled);
     QFETCH(QByteArray, written);
 
-    NewCourseForm->ParEdit->setText(par);
+    Child<QLineEdit>(NewCourseForm, "ParEdit")->setText(par);
     Type(QStringLiteral("Birch Run"), QStringLiteral("71.5"), QStringLiteral("125"));
-    QCOMPARE(NewCourseForm->OKButton->isEnabled(), enabled);
+    QCOMPARE(Child<QPushButton>(NewCourseForm, "OKButton")->isEnabled(), enabled);
     QCOMPARE(F.Boxes->Boxes.size(), 0);
 
     // Even a click that reaches OK while it is disabled stores no par that was not typed.
@@ -428,19 +430,24 @@ void TestNewCourse::TabOrderTakesPar()
     NewCourseForm->show();
     NewCourseForm->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(NewCourseForm));
-    NewCourseForm->NameEdit->setFocus();
+    Child<QLineEdit>(NewCourseForm, "NameEdit")->setFocus();
     QList<QWidget*> visited{QApplication::focusWidget()};
     for (int i = 0; i < 5; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited << QApplication::focusWidget();
     }
     const TNewCourseForm& f = *NewCourseForm;
-    QCOMPARE(visited, (QList<QWidget*>{f.NameEdit, f.RatingEdit, f.SlopeEdit, f.ParEdit, f.OKButton,
-                                       f.CancelButton}));
+    QCOMPARE(visited,
+             (QList<QWidget*>{Child<QLineEdit>(&f, "NameEdit"), Child<QLineEdit>(&f, "RatingEdit"),
+                              Child<QLineEdit>(&f, "SlopeEdit"), Child<QLineEdit>(&f, "ParEdit"),
+                              Child<QPushButton>(&f, "OKButton"),
+                              Child<QPushButton>(&f, "CancelButton")}));
     // The three fields of old keep their places; the par lies below them.
-    QCOMPARE(f.SlopeEdit->geometry(), QRect(104, 69, 57, 21));
-    QVERIFY(f.ParEdit->geometry().top() > f.SlopeEdit->geometry().bottom());
-    QVERIFY(f.OKButton->geometry().top() > f.ParEdit->geometry().bottom());
+    QCOMPARE(Child<QLineEdit>(&f, "SlopeEdit")->geometry(), QRect(104, 69, 57, 21));
+    QVERIFY(Child<QLineEdit>(&f, "ParEdit")->geometry().top() >
+            Child<QLineEdit>(&f, "SlopeEdit")->geometry().bottom());
+    QVERIFY(Child<QPushButton>(&f, "OKButton")->geometry().top() >
+            Child<QLineEdit>(&f, "ParEdit")->geometry().bottom());
 }
 
 QTEST_MAIN(TestNewCourse)

@@ -57,7 +57,7 @@ class TestNewRound : public QObject
     {
         QVERIFY(F.UseCourses(QStringLiteral("courses.ini")));
         F.Open();
-        NewRoundForm->PreferredCourse = preferred;
+        NewRoundForm->SetPreferredCourse(preferred);
     }
 
 private Q_SLOTS:
@@ -96,21 +96,21 @@ private Q_SLOTS:
         if (courses)
             QVERIFY(F.UseCourses(QStringLiteral("courses.ini")));
         F.Open();
-        NewRoundForm->PreferredCourse = preferred;
+        NewRoundForm->SetPreferredCourse(preferred);
         QStringList shown;
         int index = -2;
         bool okEnabled = false;
         bool okAfterPick = false;
         const int result = Exec([&](TNewRoundForm& dialog) {
-            shown = Items(*dialog.CourseList);
-            index = dialog.CourseList->currentIndex();
-            okEnabled = dialog.OKButton->isEnabled();
+            shown = Items(*Child<QComboBox>(&dialog, "CourseList"));
+            index = Child<QComboBox>(&dialog, "CourseList")->currentIndex();
+            okEnabled = Child<QPushButton>(&dialog, "OKButton")->isEnabled();
             // OK is disabled: the mouse cannot close the dialog with it.
             if (!okEnabled)
-                QTest::mouseClick(dialog.OKButton, Qt::LeftButton);
-            dialog.CourseList->setFocus();
-            QTest::keyClick(dialog.CourseList, Qt::Key_Down);
-            okAfterPick = dialog.OKButton->isEnabled();
+                QTest::mouseClick(Child<QPushButton>(&dialog, "OKButton"), Qt::LeftButton);
+            Child<QComboBox>(&dialog, "CourseList")->setFocus();
+            QTest::keyClick(Child<QComboBox>(&dialog, "CourseList"), Qt::Key_Down);
+            okAfterPick = Child<QPushButton>(&dialog, "OKButton")->isEnabled();
         });
         QCOMPARE(NewRoundForm->windowTitle(), QStringLiteral("New Round"));
         QCOMPARE(NewRoundForm->size(), QSize(347, 170));
@@ -127,16 +127,18 @@ private Q_SLOTS:
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         OpenWithCourses(QStringLiteral("Lakeside"));
         const int first = Exec([](TNewRoundForm& dialog) {
-            dialog.RoundDate->setDate(QDate(2000, 6, 19));
-            QTest::mouseClick(dialog.OKButton, Qt::LeftButton);
+            Child<QDateEdit>(&dialog, "RoundDate")->setDate(QDate(2000, 6, 19));
+            QTest::mouseClick(Child<QPushButton>(&dialog, "OKButton"), Qt::LeftButton);
         });
         QCOMPARE(first, int(QDialog::Accepted));
-        QCOMPARE(NewRoundForm->RoundDateText, QStringLiteral("2000-06-19"));
+        QCOMPARE(NewRoundForm->RoundDateText(), QStringLiteral("2000-06-19"));
 
         QDate shownAgain;
-        Exec([&](TNewRoundForm& dialog) { shownAgain = dialog.RoundDate->date(); });
+        Exec([&](TNewRoundForm& dialog) {
+            shownAgain = Child<QDateEdit>(&dialog, "RoundDate")->date();
+        });
         QCOMPARE(shownAgain, QDate::currentDate());
-        QCOMPARE(NewRoundForm->RoundDateText,
+        QCOMPARE(NewRoundForm->RoundDateText(),
                  QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     }
 
@@ -159,7 +161,7 @@ private Q_SLOTS:
             if (closeBox)
                 dialog.close();
             else
-                QTest::mouseClick(dialog.CancelButton, Qt::LeftButton);
+                QTest::mouseClick(Child<QPushButton>(&dialog, "CancelButton"), Qt::LeftButton);
             closed = !dialog.isVisible();
         });
         QVERIFY(openAfterEscape);
@@ -172,12 +174,12 @@ private Q_SLOTS:
         OpenWithCourses(QStringLiteral("Lakeside"));
         bool openAfterEnter = false;
         const int result = Exec([&](TNewRoundForm& dialog) {
-            dialog.ScoreSpinEdit->setFocus();
-            QTest::keyClick(dialog.ScoreSpinEdit, Qt::Key_Return);
+            Child<TScoreSpinEdit>(&dialog, "ScoreSpinEdit")->setFocus();
+            QTest::keyClick(Child<TScoreSpinEdit>(&dialog, "ScoreSpinEdit"), Qt::Key_Return);
             openAfterEnter = dialog.isVisible();
             // Elsewhere Enter presses the default button.
-            dialog.CourseList->setFocus();
-            QTest::keyClick(dialog.CourseList, Qt::Key_Return);
+            Child<QComboBox>(&dialog, "CourseList")->setFocus();
+            QTest::keyClick(Child<QComboBox>(&dialog, "CourseList"), Qt::Key_Return);
         });
         QVERIFY(openAfterEnter);
         QCOMPARE(F.Boxes->Beeps, 1);
@@ -206,21 +208,22 @@ private Q_SLOTS:
         QFETCH(int, value);
         OpenWithCourses(QStringLiteral("Lakeside"));
         const int result = Exec([&](TNewRoundForm& dialog) {
-            dialog.ScoreSpinEdit->setFocus();
-            dialog.ScoreSpinEdit->setText(typed);
+            Child<TScoreSpinEdit>(&dialog, "ScoreSpinEdit")->setFocus();
+            Child<TScoreSpinEdit>(&dialog, "ScoreSpinEdit")->setText(typed);
             if (how == QLatin1String("click")) {
-                QTest::mouseClick(dialog.OKButton, Qt::LeftButton);
+                QTest::mouseClick(Child<QPushButton>(&dialog, "OKButton"), Qt::LeftButton);
             } else if (how == QLatin1String("tab")) {
-                QTest::keyClick(dialog.ScoreSpinEdit, Qt::Key_Tab);
-                QVERIFY(dialog.OKButton->hasFocus());
-                QTest::keyClick(dialog.OKButton, Qt::Key_Space);
+                QTest::keyClick(Child<TScoreSpinEdit>(&dialog, "ScoreSpinEdit"), Qt::Key_Tab);
+                QVERIFY(Child<QPushButton>(&dialog, "OKButton")->hasFocus());
+                QTest::keyClick(Child<QPushButton>(&dialog, "OKButton"), Qt::Key_Space);
             } else {
-                QTest::keyClick(dialog.ScoreSpinEdit, Qt::Key_O, Qt::AltModifier);
+                QTest::keyClick(Child<TScoreSpinEdit>(&dialog, "ScoreSpinEdit"), Qt::Key_O,
+                                Qt::AltModifier);
                 QTRY_VERIFY(!dialog.isVisible());
             }
         });
         QCOMPARE(result, int(QDialog::Accepted));
-        QCOMPARE(NewRoundForm->ScoreSpinEdit->Value(), value);
+        QCOMPARE(Child<TScoreSpinEdit>(NewRoundForm, "ScoreSpinEdit")->Value(), value);
     }
 
     // However the dialog was left, the next showing starts at the course with OK the default,
@@ -240,18 +243,18 @@ private Q_SLOTS:
         QFETCH(QList<int>, keys);
         OpenWithCourses(QStringLiteral("Lakeside"));
         const int first = Exec([](TNewRoundForm& dialog) {
-            dialog.ScoreSpinEdit->setFocus();
-            QTest::mouseClick(dialog.OKButton, Qt::LeftButton);
+            Child<TScoreSpinEdit>(&dialog, "ScoreSpinEdit")->setFocus();
+            QTest::mouseClick(Child<QPushButton>(&dialog, "OKButton"), Qt::LeftButton);
         });
         QCOMPARE(first, int(QDialog::Accepted));
-        QCOMPARE(NewRoundForm->focusWidget(), NewRoundForm->OKButton);
+        QCOMPARE(NewRoundForm->focusWidget(), Child<QPushButton>(NewRoundForm, "OKButton"));
 
-        NewRoundForm->PreferredCourse = preferred;
+        NewRoundForm->SetPreferredCourse(preferred);
         bool focusOnCourse = false;
         bool okDefault = false;
         const int second = Exec([&](TNewRoundForm& dialog) {
-            focusOnCourse = QApplication::focusWidget() == dialog.CourseList;
-            okDefault = dialog.OKButton->isDefault();
+            focusOnCourse = QApplication::focusWidget() == Child<QComboBox>(&dialog, "CourseList");
+            okDefault = Child<QPushButton>(&dialog, "OKButton")->isDefault();
             for (const int key : keys)
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -259,7 +262,7 @@ private Q_SLOTS:
         QVERIFY(focusOnCourse);
         QVERIFY(okDefault);
         QCOMPARE(second, int(QDialog::Accepted));
-        QVERIFY(!NewRoundForm->CourseList->currentText().isEmpty());
+        QVERIFY(!Child<QComboBox>(NewRoundForm, "CourseList")->currentText().isEmpty());
     }
 
     // The arrows step the whole date by the unit of the selected part, past the ends of
@@ -310,12 +313,12 @@ private Q_SLOTS:
         QString selectedOnFocus;
         QString selectedAfter;
         Exec([&](TNewRoundForm& dialog) {
-            QDateEdit* picker = dialog.RoundDate;
+            QDateEdit* picker = Child<QDateEdit>(&dialog, "RoundDate");
             QCOMPARE(picker->displayFormat(), QStringLiteral("dddd, MMMM d, yyyy"));
             const QLineEdit* text = picker->findChild<QLineEdit*>();
             picker->setDate(start);
-            dialog.CourseList->setFocus();
-            QTest::keyClick(dialog.CourseList, Qt::Key_Tab);
+            Child<QComboBox>(&dialog, "CourseList")->setFocus();
+            QTest::keyClick(Child<QComboBox>(&dialog, "CourseList"), Qt::Key_Tab);
             QVERIFY(picker->hasFocus());
             selectedOnFocus = text->selectedText();
             picker->setCurrentSectionIndex(part);
@@ -346,13 +349,13 @@ private Q_SLOTS:
         OpenWithCourses(QStringLiteral("Lakeside"));
         QStringList order;
         Exec([&](TNewRoundForm& dialog) {
-            dialog.CourseList->setFocus();
+            Child<QComboBox>(&dialog, "CourseList")->setFocus();
             const QList<QPair<QWidget*, QString>> controls = {
-                {dialog.CourseList, QStringLiteral("course")},
-                {dialog.RoundDate, QStringLiteral("date")},
-                {dialog.ScoreSpinEdit, QStringLiteral("score")},
-                {dialog.OKButton, QStringLiteral("OK")},
-                {dialog.CancelButton, QStringLiteral("Cancel")}};
+                {Child<QComboBox>(&dialog, "CourseList"), QStringLiteral("course")},
+                {Child<QDateEdit>(&dialog, "RoundDate"), QStringLiteral("date")},
+                {Child<TScoreSpinEdit>(&dialog, "ScoreSpinEdit"), QStringLiteral("score")},
+                {Child<QPushButton>(&dialog, "OKButton"), QStringLiteral("OK")},
+                {Child<QPushButton>(&dialog, "CancelButton"), QStringLiteral("Cancel")}};
             for (int step = 0; step < 5; ++step) {
                 for (const auto& [widget, name] : controls)
                     if (widget->hasFocus())

@@ -42,6 +42,11 @@ private Q_SLOTS:
     void LongLinesWrapAndScrollReachesTheEnd();
 
 private:
+    QPlainTextEdit* Memo() const
+    {
+        return Form->findChild<QPlainTextEdit*>(QStringLiteral("Memo"));
+    }
+
     std::unique_ptr<TNotesForm> Form;
 };
 
@@ -63,7 +68,7 @@ void TestNotes::WindowAsDesigned()
     QCOMPARE(Form->frameGeometry().size(), QSize(653, 599));
     QVERIFY(Form->minimumSize() != Form->maximumSize()); // sizeable
 
-    QPlainTextEdit* memo = Form->Memo;
+    QPlainTextEdit* memo = Memo();
     QCOMPARE(memo->geometry(), Form->rect());
     QCOMPARE(memo->font().family(), QStringLiteral("Courier New"));
     QCOMPARE(memo->font().pointSize(), 10);
@@ -95,7 +100,7 @@ void TestNotes::TypingChangesNothing()
     QFETCH(int, modifiers);
 
     QApplication::clipboard()->setText(QStringLiteral("pasted"));
-    QPlainTextEdit* memo = Form->Memo;
+    QPlainTextEdit* memo = Memo();
     const QString before = memo->toPlainText();
     memo->setFocus();
     memo->selectAll();
@@ -124,7 +129,7 @@ void TestNotes::HintLinesStoredExactly()
         "This software program has no provisions for tournament scores or 9 hole ",
         "rounds.",
     };
-    const QStringList lines = StoredLines(*Form->Memo);
+    const QStringList lines = StoredLines(*Memo());
     const qsizetype start = lines.indexOf(hints.first());
     QVERIFY(start > 0); // after the credits
     QCOMPARE(lines.mid(start, hints.size()), hints);
@@ -161,19 +166,19 @@ void TestNotes::FormulaSection()
 {
     QFETCH(QString, fact);
     // Facts may run over a line break; read the text as one run of words.
-    const QString text = StoredLines(*Form->Memo).join(QLatin1Char(' '));
+    const QString text = StoredLines(*Memo()).join(QLatin1Char(' '));
     QVERIFY2(text.contains(fact), qPrintable(fact));
 }
 
 void TestNotes::NoLineWiderThanSeventyNine()
 {
-    for (const QString& line : StoredLines(*Form->Memo))
+    for (const QString& line : StoredLines(*Memo()))
         QVERIFY2(line.size() <= 79, qPrintable(line));
 }
 
 void TestNotes::LongLinesWrapAndScrollReachesTheEnd()
 {
-    QPlainTextEdit* memo = Form->Memo;
+    QPlainTextEdit* memo = Memo();
     Form->resize(300, 200);
     QCoreApplication::processEvents();
 

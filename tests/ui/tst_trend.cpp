@@ -74,7 +74,7 @@ QList<QStringList> TableTexts(const QTableWidget* grid)
 
 QList<QStringList> TrendTable()
 {
-    return TableTexts(TrendForm->TrendGrid);
+    return TableTexts(Child<QTableWidget>(TrendForm, "TrendGrid"));
 }
 
 int PlayerRow(const QString& name)
@@ -96,7 +96,7 @@ class TestTrend : public QObject
         QVERIFY(F.UseCourses(QStringLiteral("../trend/courses.ini")));
         F.Open();
         ClickPlayer(PlayerRow(player));
-        QCOMPARE(MainForm->PlayerLabel->text(), player);
+        QCOMPARE(Child<QLabel>(MainForm, "PlayerLabel")->text(), player);
     }
 
 private Q_SLOTS:
@@ -120,8 +120,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, onGrid);
         OpenWith(Zoe);
-        QAbstractScrollArea* view = onGrid ? static_cast<QAbstractScrollArea*>(MainForm->RoundGrid)
-                                           : MainForm->PlayerListBox;
+        QAbstractScrollArea* view =
+            onGrid ? static_cast<QAbstractScrollArea*>(Child<QTableWidget>(MainForm, "RoundGrid"))
+                   : Child<TPlayerListView>(MainForm, "PlayerListBox");
         const QStringList shown = PickFromContextMenu(view, QStringLiteral("Handicap Trend..."));
         QCOMPARE(shown, (QStringList{QStringLiteral("Handicap Trend..."),
                                      QStringLiteral("Export Rounds as CSV..."),
@@ -138,7 +139,8 @@ private Q_SLOTS:
         OpenWith(Morgan);
         MainForm->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(MainForm));
-        QTest::keyClick(MainForm->PlayerListBox, Qt::Key_T, Qt::ControlModifier);
+        QTest::keyClick(Child<TPlayerListView>(MainForm, "PlayerListBox"), Qt::Key_T,
+                        Qt::ControlModifier);
         QVERIFY(TrendForm && TrendForm->isVisible());
         QCOMPARE(TrendForm->windowTitle(), QStringLiteral("Handicap Trend - ") + Morgan);
 
@@ -146,7 +148,8 @@ private Q_SLOTS:
         TrendForm->close();
         MainForm->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(MainForm));
-        QTest::keyClick(MainForm->PlayerListBox, Qt::Key_T, Qt::ControlModifier);
+        QTest::keyClick(Child<TPlayerListView>(MainForm, "PlayerListBox"), Qt::Key_T,
+                        Qt::ControlModifier);
         QCOMPARE(TrendForm, first);
         QVERIFY(TrendForm->isVisible());
     }
@@ -218,15 +221,16 @@ private Q_SLOTS:
         QFETCH(QString, whs);
         QFETCH(QString, mainWhs);
         OpenWith(player);
-        QCOMPARE(MainForm->WhsIndexLabel->text(), mainWhs);
+        QCOMPARE(Child<QLabel>(MainForm, "WhsIndexLabel")->text(), mainWhs);
         ShowTrendForm();
         QCOMPARE(TrendTable(), rows);
-        QCOMPARE(TrendForm->WhsLabel->text(), whs);
-        QVERIFY(TrendForm->NoteLabel->text().contains(
-            QStringLiteral("only playing conditions are left out")));
+        QCOMPARE(Child<QLabel>(TrendForm, "WhsLabel")->text(), whs);
+        QVERIFY(Child<QLabel>(TrendForm, "NoteLabel")
+                    ->text()
+                    .contains(QStringLiteral("only playing conditions are left out")));
         // Every round is a point; each index line steps at most twice per round and runs on
         // to the right edge.
-        const TrendChartProbe chart(*TrendForm->Chart);
+        const TrendChartProbe chart(*Child<TTrendChart>(TrendForm, "Chart"));
         QCOMPARE(chart.Differentials().size(), rows.size());
         QVERIFY(chart.WhsIndexLine().size() >= 2);
         QCOMPARE(chart.WhsIndexLine().last().y(), rows.last().last().toDouble());
@@ -252,7 +256,7 @@ private Q_SLOTS:
         OpenWith(Morgan); // a year and more of rounds
         ShowTrendForm();
         TrendForm->resize(size);
-        const TrendChartProbe chart(*TrendForm->Chart);
+        const TrendChartProbe chart(*Child<TTrendChart>(TrendForm, "Chart"));
         const QList<qint64> ticks = chart.DateTicks();
         QVERIFY(ticks.size() >= 2 && ticks.size() <= 6);
         QVERIFY(ticks.first() >= chart.FirstMs() && ticks.last() <= chart.LastMs());
@@ -269,16 +273,16 @@ private Q_SLOTS:
     {
         OpenWith(Morgan);
         ShowTrendForm();
-        QCOMPARE(TrendForm->TrendGrid->rowCount(), 20);
+        QCOMPARE(Child<QTableWidget>(TrendForm, "TrendGrid")->rowCount(), 20);
 
         ClickPlayer(PlayerRow(Zoe));
         QCOMPARE(TrendForm->windowTitle(), QStringLiteral("Handicap Trend - ") + Zoe);
-        QCOMPARE(TrendForm->TrendGrid->rowCount(), 3);
+        QCOMPARE(Child<QTableWidget>(TrendForm, "TrendGrid")->rowCount(), 3);
 
         // Today, 100 at Château Vert as the newest round: four differentials, the lowest
         // 22.2 less 1.0.
         QVERIFY(RunNewRound([](TNewRoundForm&) { return true; }));
-        QCOMPARE(TrendForm->TrendGrid->rowCount(), 4);
+        QCOMPARE(Child<QTableWidget>(TrendForm, "TrendGrid")->rowCount(), 4);
         const QStringList newest = TrendTable().last();
         QCOMPARE(newest.first(), QDate::currentDate().toString(Qt::ISODate));
         QCOMPARE(newest.last(), QStringLiteral("21.2"));
@@ -286,33 +290,37 @@ private Q_SLOTS:
         // Pine Hollow deleted: its round keeps its row but loses its differentials.
         F.Boxes->ConfirmAnswers = {true};
         CourseForm->show();
-        CourseForm->CourseGrid->SetGridRow(CourseForm->Courses.FindCourse("Pine Hollow") + 1);
+        Child<TCourseGrid>(CourseForm, "CourseGrid")
+            ->SetGridRow(CourseForm->Courses().FindCourse("Pine Hollow") + 1);
         CourseForm->DeleteButtonClick();
         CourseForm->hide();
         QCOMPARE(TrendTable()[1],
                  (QStringList{"2025-05-17", "Pine Hollow", "98", "", "", "", "", ""}));
         // Three differentials left: the lowest, 22.2, less 2.0.
         QCOMPARE(TrendTable().last().last(), QStringLiteral("20.2"));
-        QVERIFY(TrendForm->NoteLabel->text().contains(QStringLiteral("One round")));
+        QVERIFY(
+            Child<QLabel>(TrendForm, "NoteLabel")->text().contains(QStringLiteral("One round")));
 
         // Two left: no WHS index; the main window, which computes its figures when it shows a
         // player's rounds, leaves its WHS label blank.
         F.Boxes->ConfirmAnswers = {true};
         CourseForm->show();
-        CourseForm->CourseGrid->SetGridRow(CourseForm->Courses.FindCourse("Heron Marsh") + 1);
+        Child<TCourseGrid>(CourseForm, "CourseGrid")
+            ->SetGridRow(CourseForm->Courses().FindCourse("Heron Marsh") + 1);
         CourseForm->DeleteButtonClick();
         CourseForm->hide();
         QCOMPARE(TrendTable().last().last(), QString());
         ClickPlayer(PlayerRow(Morgan));
         ClickPlayer(PlayerRow(Zoe));
-        QCOMPARE(MainForm->WhsIndexLabel->text(), QString());
+        QCOMPARE(Child<QLabel>(MainForm, "WhsIndexLabel")->text(), QString());
 
         // The player deleted: no player is shown.
         F.Boxes->ConfirmAnswers = {true};
-        QTest::mouseClick(MainForm->DeletePlayerButton, Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(MainForm, "DeletePlayerButton"), Qt::LeftButton);
         QCOMPARE(TrendForm->windowTitle(), QStringLiteral("Handicap Trend"));
-        QCOMPARE(TrendForm->TrendGrid->rowCount(), 0);
-        QCOMPARE(TrendForm->WhsLabel->text(), QStringLiteral("No player is shown."));
+        QCOMPARE(Child<QTableWidget>(TrendForm, "TrendGrid")->rowCount(), 0);
+        QCOMPARE(Child<QLabel>(TrendForm, "WhsLabel")->text(),
+                 QStringLiteral("No player is shown."));
     }
 
     // A player of twenty rounds plays two more: the main window keeps the newest twenty, the
@@ -325,10 +333,11 @@ private Q_SLOTS:
         QCOMPARE(before.size(), 20);
         QVERIFY(RunNewRound([](TNewRoundForm&) { return true; }));
         QVERIFY(RunNewRound([](TNewRoundForm&) { return true; }));
-        QCOMPARE(TrendForm->TrendGrid->rowCount(), 22);
+        QCOMPARE(Child<QTableWidget>(TrendForm, "TrendGrid")->rowCount(), 22);
         int inGrid = 0;
-        for (int row = 0; row < MainForm->RoundGrid->rowCount(); ++row)
-            inGrid += MainForm->RoundGrid->item(row, 0)->text().isEmpty() ? 0 : 1;
+        for (int row = 0; row < Child<QTableWidget>(MainForm, "RoundGrid")->rowCount(); ++row)
+            inGrid +=
+                Child<QTableWidget>(MainForm, "RoundGrid")->item(row, 0)->text().isEmpty() ? 0 : 1;
         QCOMPARE(inGrid, 20);
         // Morgan's two oldest rounds left the slots; every round of before is still listed.
         const QList<QStringList> after = TrendTable();
@@ -339,8 +348,9 @@ private Q_SLOTS:
             QVERIFY2(std::any_of(after.cbegin(), after.cend(), same), qPrintable(row.join(u' ')));
         }
         int apart = 0;
-        for (int row = 0; row < TrendForm->TrendGrid->rowCount(); ++row) {
-            const QTableWidgetItem* item = TrendForm->TrendGrid->item(row, 0);
+        for (int row = 0; row < Child<QTableWidget>(TrendForm, "TrendGrid")->rowCount(); ++row) {
+            const QTableWidgetItem* item =
+                Child<QTableWidget>(TrendForm, "TrendGrid")->item(row, 0);
             const bool left = item->font().italic();
             QCOMPARE(item->data(Qt::AccessibleDescriptionRole).toString(),
                      left ? QStringLiteral("Not in the twenty slots") : QString());
@@ -351,15 +361,15 @@ private Q_SLOTS:
 
         // The oldest round, from the history, deleted through the table's own command after
         // the main window's confirmation box; declined first, which deletes nothing.
-        TrendForm->TrendGrid->setCurrentCell(0, 0);
-        QVERIFY(TrendForm->DeleteRoundAction->isEnabled());
+        Child<QTableWidget>(TrendForm, "TrendGrid")->setCurrentCell(0, 0);
+        QVERIFY(Child<QAction>(TrendForm, "DeleteRoundAction")->isEnabled());
         F.Boxes->ConfirmAnswers = {false};
-        TrendForm->DeleteRoundAction->trigger();
-        QCOMPARE(TrendForm->TrendGrid->rowCount(), 22);
+        Child<QAction>(TrendForm, "DeleteRoundAction")->trigger();
+        QCOMPARE(Child<QTableWidget>(TrendForm, "TrendGrid")->rowCount(), 22);
         F.Boxes->ConfirmAnswers = {true};
-        TrendForm->TrendGrid->setCurrentCell(0, 0);
-        TrendForm->DeleteRoundAction->trigger();
-        QCOMPARE(TrendForm->TrendGrid->rowCount(), 21);
+        Child<QTableWidget>(TrendForm, "TrendGrid")->setCurrentCell(0, 0);
+        Child<QAction>(TrendForm, "DeleteRoundAction")->trigger();
+        QCOMPARE(Child<QTableWidget>(TrendForm, "TrendGrid")->rowCount(), 21);
         // The rest as they were, their indexes taken again without it.
         const auto rounds = [](const QList<QStringList>& table) {
             QList<QStringList> firstColumns;
@@ -369,13 +379,14 @@ private Q_SLOTS:
         };
         QCOMPARE(rounds(TrendTable()), rounds(after.mid(1)));
         // The newest, from a slot: gone from the main window too.
-        TrendForm->TrendGrid->setCurrentCell(20, 0);
+        Child<QTableWidget>(TrendForm, "TrendGrid")->setCurrentCell(20, 0);
         F.Boxes->ConfirmAnswers = {true};
-        TrendForm->DeleteRoundAction->trigger();
-        QCOMPARE(TrendForm->TrendGrid->rowCount(), 20);
+        Child<QAction>(TrendForm, "DeleteRoundAction")->trigger();
+        QCOMPARE(Child<QTableWidget>(TrendForm, "TrendGrid")->rowCount(), 20);
         inGrid = 0;
-        for (int row = 0; row < MainForm->RoundGrid->rowCount(); ++row)
-            inGrid += MainForm->RoundGrid->item(row, 0)->text().isEmpty() ? 0 : 1;
+        for (int row = 0; row < Child<QTableWidget>(MainForm, "RoundGrid")->rowCount(); ++row)
+            inGrid +=
+                Child<QTableWidget>(MainForm, "RoundGrid")->item(row, 0)->text().isEmpty() ? 0 : 1;
         QCOMPARE(inGrid, 19);
     }
 
@@ -393,7 +404,7 @@ private Q_SLOTS:
         F.Boxes->ConfirmAnswers = {false};
         MainForm->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(MainForm));
-        QTest::keyClick(MainForm->RoundGrid, Qt::Key_I, Qt::ControlModifier);
+        QTest::keyClick(Child<QTableWidget>(MainForm, "RoundGrid"), Qt::Key_I, Qt::ControlModifier);
         QCOMPARE(F.Boxes->Boxes.size(), 1);
         const QString text = F.Boxes->Boxes.first().Text;
         QVERIFY2(text.contains(QStringLiteral("Players to create: 1")), qPrintable(text));
@@ -405,12 +416,14 @@ private Q_SLOTS:
 
         F.Boxes->Clear();
         F.Boxes->ConfirmAnswers = {true};
-        QTest::keyClick(MainForm->RoundGrid, Qt::Key_I, Qt::ControlModifier);
+        QTest::keyClick(Child<QTableWidget>(MainForm, "RoundGrid"), Qt::Key_I, Qt::ControlModifier);
         QVERIFY(ListEntries().contains(QStringLiteral("Newcomer")));
-        QCOMPARE(MainForm->PlayerLabel->text(), Zoe); // the shown player stays
+        QCOMPARE(Child<QLabel>(MainForm, "PlayerLabel")->text(), Zoe); // the shown player stays
         ClickPlayer(PlayerRow(QStringLiteral("Newcomer")));
-        QCOMPARE(MainForm->RoundGrid->item(0, 0)->text(), QStringLiteral("2025-06-02"));
-        QCOMPARE(MainForm->RoundGrid->item(1, 0)->text(), QStringLiteral("2025-06-01"));
+        QCOMPARE(Child<QTableWidget>(MainForm, "RoundGrid")->item(0, 0)->text(),
+                 QStringLiteral("2025-06-02"));
+        QCOMPARE(Child<QTableWidget>(MainForm, "RoundGrid")->item(1, 0)->text(),
+                 QStringLiteral("2025-06-01"));
     }
 
     // Two seasons worked by hand at Oak Park (72.0, slope 113, par 72), where a score's
@@ -426,8 +439,10 @@ private Q_SLOTS:
         F.Open();
         ClickPlayer(0);
         // The slots alone: the lowest ten of twenty, 3.0 + 9 x 40.0 = 363.0, / 10 x 0.96.
-        QCOMPARE(MainForm->HandicapLabel->text(), QStringLiteral("USGA Handicap: 34.8"));
-        QCOMPARE(MainForm->WhsIndexLabel->text(), QStringLiteral("WHS Index: 13.0"));
+        QCOMPARE(Child<QLabel>(MainForm, "HandicapLabel")->text(),
+                 QStringLiteral("USGA Handicap: 34.8"));
+        QCOMPARE(Child<QLabel>(MainForm, "WhsIndexLabel")->text(),
+                 QStringLiteral("WHS Index: 13.0"));
         ShowTrendForm();
 
         const QList<QStringList> table = TrendTable();
@@ -456,20 +471,21 @@ private Q_SLOTS:
         };
         for (const auto& [row, texts] : expected)
             QCOMPARE(table[row], texts);
-        QCOMPARE(TrendForm->TrendGrid->item(32, 7)->toolTip(),
+        QCOMPARE(Child<QTableWidget>(TrendForm, "TrendGrid")->item(32, 7)->toolTip(),
                  QStringLiteral("Computed 13.8; more than 3.0 above the Low Index 8.0, so half "
                                 "the excess counts"));
-        QCOMPARE(TrendForm->WhsLabel->text(),
+        QCOMPARE(Child<QLabel>(TrendForm, "WhsLabel")->text(),
                  QStringLiteral("World Handicap System index: 13.0, the average of the lowest 8 "
                                 "of the 20 most recent differentials, 20 of them reduced by 2.0 "
                                 "for exceptional scores. Low Index: 8.0; the hard cap holds the "
                                 "computed 33.4 to 13.0."));
-        QCOMPARE(TrendChartProbe(*TrendForm->Chart).WhsIndexLine().last().y(), 13.0);
+        QCOMPARE(TrendChartProbe(*Child<TTrendChart>(TrendForm, "Chart")).WhsIndexLine().last().y(),
+                 13.0);
 
         // Every course, sorted: WHS 13.0 x slope / 113 + rating - par, none without a par;
         // pre-2020 34.8 x slope / 113. Elm Ridge: 13.0 x 131 / 113 = 15.07, + 3.5 = 18.57,
         // 19; 34.8 x 131 / 113 = 40.34, 40.
-        QCOMPARE(TableTexts(TrendForm->CourseHandicapGrid),
+        QCOMPARE(TableTexts(Child<QTableWidget>(TrendForm, "CourseHandicapGrid")),
                  (QList<QStringList>{
                      {"Elm Ridge", "74.5", "131", "71", "19", "40"},
                      {"No Par Links", "70.1", "120", "", "", "37"},
@@ -507,7 +523,8 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([] { CancelAtStart = nullptr; });
         MainForm->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(MainForm));
-        QTest::keyClick(MainForm->RoundGrid, import ? Qt::Key_I : Qt::Key_E, Qt::ControlModifier);
+        QTest::keyClick(Child<QTableWidget>(MainForm, "RoundGrid"), import ? Qt::Key_I : Qt::Key_E,
+                        Qt::ControlModifier);
         QCOMPARE(F.Boxes->Boxes.size(), import ? 1 : 0); // the import's summary only
         QCOMPARE(files(), before);
         QCOMPARE(ReadAll(F.PlayersPath()), players);
@@ -520,9 +537,10 @@ private Q_SLOTS:
         ShowTrendForm();
         TrendForm->close();
         ClickPlayer(PlayerRow(Zoe));
-        QCOMPARE(TrendForm->TrendGrid->rowCount(), 20); // closed: not kept up to date
+        QCOMPARE(Child<QTableWidget>(TrendForm, "TrendGrid")->rowCount(),
+                 20); // closed: not kept up to date
         ShowTrendForm();
-        QCOMPARE(TrendForm->TrendGrid->rowCount(), 3);
+        QCOMPARE(Child<QTableWidget>(TrendForm, "TrendGrid")->rowCount(), 3);
     }
 
     void ExportWithCtrlE()
@@ -536,7 +554,7 @@ private Q_SLOTS:
         };
         MainForm->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(MainForm));
-        QTest::keyClick(MainForm->RoundGrid, Qt::Key_E, Qt::ControlModifier);
+        QTest::keyClick(Child<QTableWidget>(MainForm, "RoundGrid"), Qt::Key_E, Qt::ControlModifier);
         QVERIFY(suggested.endsWith(QStringLiteral("/Rounds.csv")));
 
         const QByteArray bytes = ReadAll(path);
@@ -549,7 +567,8 @@ private Q_SLOTS:
                                            "29.5,"));
         QCOMPARE(F.Boxes->Boxes.size(), 0);
         // The next export of the run starts where this one went.
-        PickFromContextMenu(MainForm->PlayerListBox, QStringLiteral("Export Rounds as CSV..."));
+        PickFromContextMenu(Child<TPlayerListView>(MainForm, "PlayerListBox"),
+                            QStringLiteral("Export Rounds as CSV..."));
         QCOMPARE(suggested, path);
     }
 
@@ -571,7 +590,8 @@ private Q_SLOTS:
         const QByteArray roster = ReadAll(F.PlayersPath());
         const QString path = F.Data->filePath(name);
         ChooseExportFile = [&](QWidget*, const QString&) { return path; };
-        PickFromContextMenu(MainForm->RoundGrid, QStringLiteral("Export Rounds as CSV..."));
+        PickFromContextMenu(Child<QTableWidget>(MainForm, "RoundGrid"),
+                            QStringLiteral("Export Rounds as CSV..."));
         QCOMPARE(F.Boxes->Boxes.size(), 1);
         const Boxes::Shown& box = F.Boxes->Boxes.first();
         QCOMPARE(box.What, Boxes::Kind::Error);
@@ -585,7 +605,8 @@ private Q_SLOTS:
         // Cancelling the save dialog writes nothing and says nothing.
         F.Boxes->Clear();
         ChooseExportFile = [](QWidget*, const QString&) { return QString(); };
-        PickFromContextMenu(MainForm->RoundGrid, QStringLiteral("Export Rounds as CSV..."));
+        PickFromContextMenu(Child<QTableWidget>(MainForm, "RoundGrid"),
+                            QStringLiteral("Export Rounds as CSV..."));
         QCOMPARE(F.Boxes->Boxes.size(), 0);
     }
 };
