@@ -12,4 +12,9 @@ QString UnableToWrite(const QString& file, const QString& reason)
     return message;
 }
 
+QString UnableToRead(const QString& file, const QString& reason)
+{
+    return QCoreApplication::translate("Data", "Unable to read %1: %2").arg(file, reason);
+}
+
 } // namespace Linksmere::Data

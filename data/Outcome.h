@@ -58,5 +58,7 @@ private:
 // The words of every failed write, a data file's and an export's alike: "Unable to write to"
 // and the file's name, then ": " and the reason when there is one.
 QString UnableToWrite(const QString& file, const QString& reason = {});
+// The words of every failed read: "Unable to read", the file's name, ": " and the reason.
+QString UnableToRead(const QString& file, const QString& reason);
 
 } // namespace Linksmere::Data

@@ -136,8 +136,7 @@ Outcome<> ProfileFile::Readable() const
 {
     const Cache& parsed = Current();
     if (!parsed.LastRead)
-        return Failure{QCoreApplication::translate("Data", "Unable to read %1: %2")
-                           .arg(GivenName, parsed.LastRead.Reason())};
+        return Failure{UnableToRead(GivenName, parsed.LastRead.Reason())};
     return {};
 }
 

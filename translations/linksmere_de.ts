@@ -163,14 +163,6 @@
         <translation>Runden aus CSV importieren</translation>
     </message>
     <message>
-        <source>Unable to read %1: %2</source>
-        <translation>%1 kann nicht gelesen werden: %2</translation>
-    </message>
-    <message>
-        <source>Unable to read %1: the file is too large</source>
-        <translation>%1 kann nicht gelesen werden: die Datei ist zu groß</translation>
-    </message>
-    <message>
         <source>Nothing to import from %1.
 
 %2</source>
@@ -201,6 +193,10 @@ Diese Runden importieren?</translation>
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>the file is too large</source>
+        <translation>die Datei ist zu groß</translation>
     </message>
 </context>
 <context>

@@ -67,23 +67,17 @@ bool ImportRounds(QWidget* parent, Data::ProfileFile& players, Data::ProfileFile
     if (path.isEmpty())
         return false;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Boxes::ShowError(QCoreApplication::translate("Export", "Unable to read %1: %2")
-                             .arg(QDir::toNativeSeparators(path), file.errorString()));
+    const auto unreadable = [&](const QString& reason) {
+        Boxes::ShowError(Data::UnableToRead(QDir::toNativeSeparators(path), reason));
         return false;
-    }
-    if (file.size() > LargestImport) {
-        Boxes::ShowError(
-            QCoreApplication::translate("Export", "Unable to read %1: the file is too large")
-                .arg(QDir::toNativeSeparators(path)));
-        return false;
-    }
+    };
+    if (!file.open(QIODevice::ReadOnly))
+        return unreadable(file.errorString());
+    if (file.size() > LargestImport)
+        return unreadable(QCoreApplication::translate("Export", "the file is too large"));
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        Boxes::ShowError(QCoreApplication::translate("Export", "Unable to read %1: %2")
-                             .arg(QDir::toNativeSeparators(path), file.errorString()));
-        return false;
-    }
+    if (file.error() != QFileDevice::NoError)
+        return unreadable(file.errorString());
     // A large file takes a moment to go through; the window cannot repaint meanwhile.
     const auto planned = [&] {
         const TBusyCursor busy;

@@ -32,7 +32,7 @@ template <typename Form> void Destroy(Form*& global)
 
 bool CreateForms()
 {
-    const QString directory = DataDirectory();
+    const QString directory = Data::DataDirectory();
     Create(MainForm, directory);
     if (!MainForm)
         return false;

@@ -85,7 +85,7 @@ int main(int argc, char** argv)
     // Loading the font configuration (the system's XML files) is the largest single cost of
     // the first window; it is done while the application connects to the display.
     Ahead fonts([] { FcInit(); });
-    ReadRosterEarly();
+    Data::ReadRosterEarly();
     QApplication app(argc, argv);
     // The accessibility bridge connects to the session bus when it starts, and waits for it
     // there; the connection is begun now, while the application is set up.

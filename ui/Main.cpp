@@ -130,7 +130,7 @@ TMainForm::TMainForm(const QString& dataDirectory, QWidget* parent)
 {
     // A large roster takes longer to read than the controls take to make: the file is read
     // on a core of its own meanwhile, if the program has not begun reading it already.
-    RosterAhead = TakeRosterRead(DataFolder + QStringLiteral("/Players.ini"));
+    RosterAhead = Data::TakeRosterRead(DataFolder + QStringLiteral("/Players.ini"));
     EnableContextMenuKey();
     CreateControls();
     Boxes::Guarded([this] { FormCreate(); });
@@ -348,7 +348,7 @@ void TMainForm::CreateMenuBar()
 
 void TMainForm::FormCreate()
 {
-    Roster roster = RosterAhead.Take();
+    Data::Roster roster = RosterAhead.Take();
     PlayersIni = std::move(roster.File);
     HistoryIni = std::make_unique<Data::ProfileFile>(DataFolder + QStringLiteral("/History.ini"));
     SettingsIni = std::make_unique<Data::ProfileFile>(QStringLiteral("Linksmere.ini"));
@@ -468,7 +468,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 void TMainForm::FillPlayerList()
 {
-    ShowPlayerNames(SortedPlayerNames(*PlayersIni));
+    ShowPlayerNames(Data::SortedPlayerNames(*PlayersIni));
 }
 
 void TMainForm::ReloadRoster()

@@ -31,15 +31,6 @@ struct GridLayout;
 struct ProfileEdit;
 } // namespace Data
 
-// The roster read and the data folder, by the names the windows have always used.
-using Data::DataDirectory;
-using Data::ReadRosterEarly;
-using Data::Roster;
-using Data::RosterRead;
-using Data::SetDataDirectory;
-using Data::SortedPlayerNames;
-using Data::TakeRosterRead;
-
 // The main window: the player list, the selected player's round table and handicap summary,
 // and the buttons that start every other function.
 class TMainForm : public TFixedForm<QWidget>
@@ -176,7 +167,7 @@ private:
     QPushButton* ExitButton = nullptr;
 
     // Players.ini read and its names sorted while the controls are made.
-    RosterRead RosterAhead;
+    Data::RosterRead RosterAhead;
     // The widths other windows handed over, in the order they came.
     std::vector<Data::ProfileEdit> OtherWidths;
 

@@ -61,7 +61,7 @@ public:
     {
         Data = std::make_unique<QTemporaryDir>();
         QFile::remove(SettingsPath());
-        SetDataDirectory(Data->path());
+        Data::SetDataDirectory(Data->path());
         Boxes = std::make_unique<Linksmere::Boxes::Recorder>();
         // The fixture files a test copies in just before are whole at once.
         Linksmere::Data::SetWaitSeams(nullptr, std::chrono::nanoseconds(0));
@@ -71,7 +71,7 @@ public:
     {
         Close();
         Boxes.reset();
-        SetDataDirectory(QString());
+        Data::SetDataDirectory(QString());
         Data.reset();
         Linksmere::Data::SetWaitSeams(nullptr);
     }

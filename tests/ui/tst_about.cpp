@@ -119,7 +119,7 @@ private Q_SLOTS:
         QFETCH(bool, opens);
         const QString path = F.Data->filePath(folder);
         QVERIFY(QDir().mkpath(path));
-        SetDataDirectory(path);
+        Data::SetDataDirectory(path);
 
         TAboutForm about;
         QList<QUrl> opened;

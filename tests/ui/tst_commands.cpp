@@ -63,7 +63,7 @@ struct Slot
 
 Slot ReadSlot(const QString& player, int slot)
 {
-    const Data::ProfileFile players(DataDirectory() + QStringLiteral("/Players.ini"));
+    const Data::ProfileFile players(Data::DataDirectory() + QStringLiteral("/Players.ini"));
     auto key = [&](const char* what) {
         return QStringLiteral("Round%1%2").arg(slot).arg(QLatin1String(what));
     };

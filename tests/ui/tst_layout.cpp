@@ -30,7 +30,7 @@ namespace {
 // window's settings file.
 TCourseForm* NewCourseList()
 {
-    return new TCourseForm(DataDirectory() + QStringLiteral("/Courses.ini"),
+    return new TCourseForm(Data::DataDirectory() + QStringLiteral("/Courses.ini"),
                            MainForm->SettingsFile());
 }
 
@@ -380,7 +380,7 @@ void TestLayout::FixedFormSetUp_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("dialog");
 
-    QTest::newRow("main window") << FormMaker([] { return new TMainForm(DataDirectory()); })
+    QTest::newRow("main window") << FormMaker([] { return new TMainForm(Data::DataDirectory()); })
                                  << "MainForm"
                                  << "Quillmoor Software's Linksmere" << QSize(579, 438) << false;
     QTest::newRow("course list") << FormMaker([] { return NewCourseList(); }) << "CourseForm"
@@ -401,7 +401,7 @@ void TestLayout::FixedFormSetUp()
 
     // The course list reads the main window's paths and settings.
     if (!MainForm)
-        MainForm = new TMainForm(DataDirectory());
+        MainForm = new TMainForm(Data::DataDirectory());
     const std::unique_ptr<QWidget> form(make());
     const QWidget& w = *form;
 
@@ -486,7 +486,7 @@ void TestLayout::FirstShowingShowsControls_data()
     QTest::newRow("new round") << FormMaker([] { return new TNewRoundForm; }) << newRound;
     QTest::newRow("notes") << FormMaker([] { return new TNotesForm; }) << QStringList{"Memo"};
     QTest::newRow("courses") << FormMaker([] {
-        MainForm = new TMainForm(DataDirectory());
+        MainForm = new TMainForm(Data::DataDirectory());
         return NewCourseList();
     }) << QStringList{"CourseGrid", "NewButton", "DeleteButton", "OKButton"};
 }

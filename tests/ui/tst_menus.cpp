@@ -61,7 +61,7 @@ QStringList Outcome(const QStringList& windows, const Boxes::Recorder& boxes)
     QStringList outcome = windows;
     for (const Boxes::Shown& box : boxes.Boxes)
         outcome << QStringLiteral("box %1").arg(box.Text);
-    QFile players(DataDirectory() + QStringLiteral("/Players.ini"));
+    QFile players(Data::DataDirectory() + QStringLiteral("/Players.ini"));
     QByteArray content;
     if (players.open(QIODevice::ReadOnly))
         content = players.readAll();
