@@ -224,6 +224,11 @@ QStringList ProfileFile::ReadSection(const QString& section, const KeyList& keys
     return texts;
 }
 
+bool ProfileFile::HasSection(const QString& section) const
+{
+    return Current().Find(Cache::WantedFor(section)) >= 0;
+}
+
 std::vector<std::pair<QString, QString>> ProfileFile::ReadEntries(const QString& section) const
 {
     const Cache& parsed = Current();

@@ -151,6 +151,8 @@ public:
 
     // Every section header in file order, duplicates included.
     QStringList ListSections() const;
+    // Whether the file holds a section of the name (as SameName takes names).
+    bool HasSection(const QString& section) const;
     QString GetText(const QString& section, const QString& key, const QString& defaultText) const;
     // The value read by the integer rule; the default when absent, empty or not an integer.
     int GetNumber(const QString& section, const QString& key, int defaultValue) const;

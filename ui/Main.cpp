@@ -671,14 +671,16 @@ void TMainForm::NewPlayerButtonClick()
             return;
         const TBusyCursor busy;
         // A name the file takes for a listed player's section would add nothing to the file,
-        // only a second entry for that one section: that player is selected instead.
-        for (int row = 0; row < PlayerListBox->Count(); ++row) {
-            if (Data::ProfileFile::SameName(PlayerListBox->Name(row), name)) {
-                const QSignalBlocker blocker(PlayerListBox);
-                PlayerListBox->SetCurrentRow(row);
-                chosen = true;
-                return;
-            }
+        // only a second entry for that one section: that player is selected instead. The
+        // whole list is looked through only when the file holds the section.
+        int listed = PlayerListBox->RowOfSection(name, false);
+        if (listed < 0 && PlayersIni->HasSection(name))
+            listed = PlayerListBox->RowOfSection(name, true);
+        if (listed >= 0) {
+            const QSignalBlocker blocker(PlayerListBox);
+            PlayerListBox->SetCurrentRow(listed);
+            chosen = true;
+            return;
         }
         Data::AddPlayer(*PlayersIni, name);
 

@@ -2,6 +2,7 @@
 
 #include "Shutdown.h"
 #include "data/NameOrder.h"
+#include "data/Profile.h"
 #include "report/ShownText.h"
 
 #include <QAbstractListModel>
@@ -110,6 +111,23 @@ int TPlayerListView::PlaceFor(const QString& name) const
             high = middle;
     }
     return low;
+}
+
+int TPlayerListView::RowOfSection(const QString& name, bool everywhere) const
+{
+    if (everywhere) {
+        for (int row = 0; row < Count(); ++row) {
+            if (Data::ProfileFile::SameName(Names->Name(row), name))
+                return row;
+        }
+        return -1;
+    }
+    for (int row = PlaceFor(name) - 1; row >= 0 && Data::CompareNames(Names->Name(row), name) == 0;
+         --row) {
+        if (Data::ProfileFile::SameName(Names->Name(row), name))
+            return row;
+    }
+    return -1;
 }
 
 void TPlayerListView::SetNames(const QStringList& names)

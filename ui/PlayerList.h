@@ -25,6 +25,10 @@ public:
 
     // The row a new name goes to in the list's collation order: after its equals.
     int PlaceFor(const QString& name) const;
+    // The row of a listed name that a profile file takes for the same section as name, or -1.
+    // Such names collate alike and so sit just before name's place; everywhere looks through
+    // the whole list (for a locale whose order tells apart what the file's rule does not).
+    int RowOfSection(const QString& name, bool everywhere) const;
     void SetNames(const QStringList& names);
     void InsertName(int row, const QString& name);
     void Clear() { SetNames({}); }

@@ -35,10 +35,7 @@ inline void PutNumber(Data::ProfileFile& file, const QString& section, const QSt
 
 inline bool SectionExists(const Data::ProfileFile& file, const QString& section)
 {
-    const QStringList names = file.ListSections();
-    return std::any_of(names.cbegin(), names.cend(), [&section](const QString& name) {
-        return Data::ProfileFile::SameName(name, section);
-    });
+    return file.HasSection(section);
 }
 
 // A slot's three keys, whatever the slot holds.

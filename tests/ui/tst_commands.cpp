@@ -206,6 +206,21 @@ private Q_SLOTS:
         QCOMPARE(Child<QPushButton>(MainForm, "DeleteRoundButton")->isEnabled(), shownRounds > 0);
     }
 
+    // Another copy of the program deleted bob meanwhile; the list still shows him, and his
+    // name selects him rather than listing him twice.
+    void NewPlayerListedButGone()
+    {
+        OpenPlayers();
+        Data::ProfileFile other(F.PlayersPath());
+        Data::ErasePlayer(other, QStringLiteral("bob"));
+        F.Boxes->InputAnswers = {QStringLiteral("Bob")};
+        QTest::mouseClick(Child<QPushButton>(MainForm, "NewPlayerButton"), Qt::LeftButton);
+        QCOMPARE(ListEntries(), (QStringList{"Alice", "bob", "Pat Doe"}));
+        QCOMPARE(Child<TPlayerListView>(MainForm, "PlayerListBox")->CurrentRow(), 1);
+        QCOMPARE(Data::ReadPlayerNames(*MainForm->PlayersFile()),
+                 (QStringList{"Pat Doe", "Alice"}));
+    }
+
     void DeletePlayerNoKeepsEverything()
     {
         PressDeletePlayer(false);
