@@ -47,10 +47,11 @@ struct RosterRead::Waiting
 
 RosterRead::RosterRead(const QString& path) : Wait(std::make_shared<Waiting>())
 {
-    const auto read = [path, wait = Wait](bool onThread) {
-        // Whether the moment came; waiting ends early when the roster is wanted. Wanted after
-        // that moment, the thread goes on all the same: the window would otherwise do the
-        // same read itself.
+    // Reads a file through use, and on a thread waits for the moment the file's stamp can
+    // tell its version first when that moment is near, or reads it again then when it is
+    // not; waiting ends early when the roster is wanted. Wanted after that moment, the thread
+    // goes on all the same: the window would otherwise do the same read itself.
+    const auto readSettled = [wait = Wait](const QString& file, bool onThread, const auto& use) {
         const auto waitFor = [&](std::chrono::system_clock::time_point moment) {
             std::unique_lock lock(wait->Mutex);
             wait->Wake.wait_until(lock, moment, [&] { return wait->Wanted; });
@@ -59,20 +60,38 @@ RosterRead::RosterRead(const QString& path) : Wait(std::make_shared<Waiting>())
         // A file changed moments ago would be read twice, now and again once its stamp can
         // tell; a short wait for that moment costs less than the first read.
         constexpr auto ShortWait = std::chrono::milliseconds(100);
-        if (const auto tellsFrom = ProfileFile::StampTellsFrom(path);
+        if (const auto tellsFrom = ProfileFile::StampTellsFrom(file);
             onThread && tellsFrom && *tellsFrom - std::chrono::system_clock::now() < ShortWait)
             waitFor(*tellsFrom);
-        auto file = std::make_unique<ProfileFile>(path);
-        QStringList names = SortedPlayerNames(*file);
-        if (const auto tellsFrom = file->StampTellsFrom();
+        auto read = std::make_unique<ProfileFile>(file);
+        use(*read);
+        if (const auto tellsFrom = read->StampTellsFrom();
             onThread && tellsFrom && waitFor(*tellsFrom))
-            names = SortedPlayerNames(*file);
-        return Roster{std::move(file), std::move(names)};
+            use(*read);
+        return read;
     };
-    // A small roster (or none) is read in far less time than a thread takes to start: it is
-    // read when the roster is taken.
-    constexpr qint64 LargeRoster = qint64{1} << 20;
-    if (QFileInfo(path).size() >= LargeRoster) {
+    const auto read = [path, readSettled](bool onThread) {
+        QStringList names;
+        auto file = readSettled(path, onThread,
+                                [&names](const ProfileFile& f) { names = SortedPlayerNames(f); });
+        return Roster{std::move(file), std::move(names), nullptr};
+    };
+    // A small file (or none) is read in far less time than a thread takes to start: it is
+    // read when it is wanted.
+    constexpr qint64 LargeFile = qint64{1} << 20;
+    const QString historyPath = QFileInfo(path).path() + QStringLiteral("/History.ini");
+    const auto readHistory = [historyPath, readSettled](bool onThread) {
+        // Its checked read parses it; what that found is told at the first use.
+        return readSettled(historyPath, onThread, [](const ProfileFile& f) { f.ListSections(); });
+    };
+    HistoryResult = std::async(std::launch::deferred, readHistory, false);
+    if (QFileInfo(historyPath).size() >= LargeFile) {
+        try {
+            HistoryResult = std::async(std::launch::async, readHistory, true);
+        } catch (const std::system_error&) {
+        }
+    }
+    if (QFileInfo(path).size() >= LargeFile) {
         try {
             Result = std::async(std::launch::async, read, true);
             return;
@@ -94,6 +113,7 @@ RosterRead& RosterRead::operator=(RosterRead&& other) noexcept
         StopWaiting();
         Wait = std::move(other.Wait);
         Result = std::move(other.Result);
+        HistoryResult = std::move(other.HistoryResult);
     }
     return *this;
 }
@@ -112,7 +132,9 @@ void RosterRead::StopWaiting()
 Roster RosterRead::Take()
 {
     StopWaiting();
-    return Result.get();
+    Roster roster = Result.get();
+    roster.History = HistoryResult.get();
+    return roster;
 }
 
 QString DataDirectory()

@@ -22,13 +22,16 @@ struct Roster
 {
     std::unique_ptr<ProfileFile> File;
     QStringList SortedNames;
+    // History.ini beside it, read as well when large: the first player shown reads it.
+    std::unique_ptr<ProfileFile> History;
 };
 
-// Players.ini read, and its names sorted, on a thread of its own when the file is large, and
-// otherwise when the roster is taken. A version read too soon after the file's last change
-// cannot yet be told from a later one by its stamp, so the next read would read the whole
-// file again: the thread waits for the moment its stamp can, before reading when that moment
-// is near and otherwise to read it again then, unless the roster is taken first.
+// Players.ini read, and its names sorted, on a thread of its own when the file is large (and
+// a large History.ini beside it on another), and otherwise when the roster is taken. A version read
+// too soon after the file's last change cannot yet be told from a later one by its stamp, so the
+// next read would read the whole file again: the thread waits for the moment its stamp can, before
+// reading when that moment is near and otherwise to read it again then, unless the roster is taken
+// first.
 class RosterRead
 {
 public:
@@ -48,6 +51,7 @@ private:
 
     std::shared_ptr<Waiting> Wait;
     std::future<Roster> Result;
+    std::future<std::unique_ptr<ProfileFile>> HistoryResult;
 };
 
 // Starts reading the executable's Players.ini on a thread of its own before the application

@@ -9,11 +9,13 @@ main window. Prints the medians and their ratio.
 With --bare BARE, a bare Qt window of the same size and caption (the benchmark build's
 linksmere_bare_window) is timed in the same turns, as the floor of any start-up.
 
+With --history HISTORY, a copy of that History.ini goes beside the other two each time.
+
 With --session-bus, every start runs on a private session bus (dbus-run-session), as in a
 desktop session. Without one, Qt's accessibility bridge waits at the first control for
 libdbus's attempt to start a bus, which a desktop session never makes.
 
-usage: startup-time.py [--session-bus] [--bare BARE] BINARY PLAYERS.ini COURSES.ini [ROUNDS]
+usage: startup-time.py [--session-bus] [--bare BARE] [--history HISTORY] BINARY PLAYERS.ini COURSES.ini [ROUNDS]
        (DISPLAY must be set; `bash tools/deps.sh timing` installs what this needs)
 """
 import os
@@ -75,8 +77,13 @@ def main():
         os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, __file__]
                   + args[1:])
     bare = None
-    if len(args) >= 2 and args[0] == "--bare":
-        bare, args = args[1], args[2:]
+    history = None
+    while len(args) >= 2 and args[0] in ("--bare", "--history"):
+        if args[0] == "--bare":
+            bare = args[1]
+        else:
+            history = args[1]
+        args = args[2:]
     if len(args) < 3:
         print(__doc__.strip(), file=sys.stderr)
         return 2
@@ -99,6 +106,8 @@ def main():
                 if kind == "data":
                     shutil.copy(players, os.path.join(base, "Players.ini"))
                     shutil.copy(courses, os.path.join(base, "Courses.ini"))
+                    if history:
+                        shutil.copy(history, os.path.join(base, "History.ini"))
                 seconds = start_once(os.path.join(base, "Linksmere"), base,
                                      os.path.join(base, "home"), conn, root)
                 if i > 0:  # the first round warms the caches

@@ -350,7 +350,7 @@ void TMainForm::FormCreate()
 {
     Data::Roster roster = RosterAhead.Take();
     PlayersIni = std::move(roster.File);
-    HistoryIni = std::make_unique<Data::ProfileFile>(DataFolder + QStringLiteral("/History.ini"));
+    HistoryIni = std::move(roster.History);
     SettingsIni = std::make_unique<Data::ProfileFile>(QStringLiteral("Linksmere.ini"));
 
     RoundGrid->setHorizontalHeaderLabels(

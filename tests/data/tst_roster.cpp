@@ -55,6 +55,40 @@ private Q_SLOTS:
                                                   QStringLiteral("Pat Doe")}));
     }
 
+    // History.ini beside Players.ini comes with the roster, read ahead when large, as the
+    // file it is; a missing one reads as empty.
+    void HistoryComesWithTheRoster_data()
+    {
+        QTest::addColumn<int>("historyRounds");
+        QTest::newRow("no history") << 0;
+        QTest::newRow("small history") << 3;
+        QTest::newRow("history read ahead") << 20000;
+    }
+    void HistoryComesWithTheRoster()
+    {
+        QFETCH(int, historyRounds);
+        QVERIFY(WriteAll(PlayersPath(), "[Alice]\n"));
+        if (historyRounds > 0) {
+            QByteArray text = "[Alice]\n";
+            for (int n = 1; n <= historyRounds; ++n)
+                text += "Round" + QByteArray::number(n) + "Date=2020-01-01\nRound" +
+                        QByteArray::number(n) + "Score=90\nRound" + QByteArray::number(n) +
+                        "Course=Oak Park\n";
+            QVERIFY(WriteAll(Dir->filePath(QStringLiteral("History.ini")), text));
+        }
+        const Roster roster = RosterRead(PlayersPath()).Take();
+        QVERIFY(roster.History);
+        QCOMPARE(roster.History->ReadEntries(QStringLiteral("Alice")).size(),
+                 std::size_t(3 * historyRounds));
+        QVERIFY(roster.History->Readable());
+        // The object is bound to the file: its writes go there.
+        roster.History->Apply(
+            {ProfileEdit::Put(QStringLiteral("Bob"), QStringLiteral("K"), QStringLiteral("1"))});
+        QCOMPARE(ProfileFile(Dir->filePath(QStringLiteral("History.ini")))
+                     .GetText(QStringLiteral("Bob"), QStringLiteral("K"), QString()),
+                 QStringLiteral("1"));
+    }
+
     // A large roster changed just before it is read ahead: its thread reads it once its stamp
     // can tell that version from a later one (waiting for that moment when it is near, reading
     // it again when it is not), so the window's first reads need only a stat, and a version
