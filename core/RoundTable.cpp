@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace Linksmere::Core {
 
@@ -29,57 +30,74 @@ void RoundTable::ClearRounds()
     }
 }
 
+std::vector<const StoredRound*> CountedRounds(const std::vector<StoredRound>& rounds)
+{
+    // An empty date marks a free slot; a slot outside 1..20 or a second round in the same slot
+    // cannot come from the file and would break the one-row-per-slot rule.
+    std::array<const StoredRound*, SlotCount> bySlot{};
+    for (const StoredRound& round : rounds) {
+        if (round.Date.empty() || round.Slot < 1 || round.Slot > SlotCount)
+            continue;
+        const StoredRound*& held = bySlot[static_cast<std::size_t>(round.Slot - 1)];
+        if (!held)
+            held = &round;
+    }
+    std::vector<const StoredRound*> counted;
+    counted.reserve(SlotCount);
+    for (const StoredRound* round : bySlot) {
+        if (round)
+            counted.push_back(round);
+    }
+    return counted;
+}
+
 BuildResult RoundTable::Build(const std::vector<StoredRound>& rounds, const CourseLookup& lookup,
                               std::string_view decimalSeparator)
 {
     ClearRounds();
     BuildResult result;
 
-    std::vector<const StoredRound*> bySlot;
-    bySlot.reserve(rounds.size());
-    for (const StoredRound& round : rounds)
-        bySlot.push_back(&round);
-    std::stable_sort(bySlot.begin(), bySlot.end(),
-                     [](const StoredRound* x, const StoredRound* y) { return x->Slot < y->Slot; });
+    const std::vector<const StoredRound*> counted = CountedRounds(rounds);
+    // Looked up in slot order, the order the missing courses are told in.
+    std::array<std::optional<CourseFigures>, SlotCount> figures{};
+    for (std::size_t i = 0; i < counted.size(); ++i) {
+        const StoredRound& round = *counted[i];
+        figures[i] = lookup ? lookup(round.Course) : std::nullopt;
+        if (!figures[i] && std::find(result.MissingCourses.begin(), result.MissingCourses.end(),
+                                     round.Course) == result.MissingCourses.end())
+            result.MissingCourses.push_back(round.Course);
+    }
 
-    std::size_t k = 0;
-    int lastSlot = 0;
-    for (const StoredRound* round : bySlot) {
-        // An empty date marks a free slot; a slot outside 1..20 or a second round in the
-        // same slot cannot come from the file and would break the one-row-per-slot rule.
-        if (k == TableRows.size() || round->Date.empty() || round->Slot < 1 ||
-            round->Slot > SlotCount || round->Slot == lastSlot)
-            continue;
-        lastSlot = round->Slot;
+    // Newest first by plain byte order of the date texts; equal dates keep slot order. The
+    // order is settled before the rows are filled, so that no row's texts are moved.
+    std::array<std::size_t, SlotCount> order{};
+    const auto end = order.begin() + static_cast<std::ptrdiff_t>(counted.size());
+    std::iota(order.begin(), end, std::size_t{0});
+    std::stable_sort(order.begin(), end, [&counted](std::size_t x, std::size_t y) {
+        return counted[y]->Date < counted[x]->Date;
+    });
 
-        RoundRow& row = TableRows[k++];
-        row.DateText = round->Date;
-        row.Slot = round->Slot;
-        row.ScoreText = std::to_string(round->Score);
-        row.Score = round->Score;
-        row.CourseName = round->Course;
+    for (std::size_t k = 0; k < counted.size(); ++k) {
+        const StoredRound& round = *counted[order[k]];
+        const std::optional<CourseFigures>& course = figures[order[k]];
+        RoundRow& row = TableRows[k];
+        row.DateText = round.Date;
+        row.Slot = round.Slot;
+        row.ScoreText = std::to_string(round.Score);
+        row.Score = round.Score;
+        row.CourseName = round.Course;
         row.HasDifferential = false;
-
-        const std::optional<CourseFigures> course = lookup ? lookup(round->Course) : std::nullopt;
-        if (!course) {
-            if (std::find(result.MissingCourses.begin(), result.MissingCourses.end(),
-                          round->Course) == result.MissingCourses.end())
-                result.MissingCourses.push_back(round->Course);
+        if (!course)
             continue;
-        }
         row.SlopeText = std::to_string(course->Slope);
         row.RatingText = FormatTenths(course->RatingTenths, decimalSeparator);
         if (course->Slope != 0) {
             row.Differential =
-                HandicapDifferential(round->Score, course->RatingTenths, course->Slope);
+                HandicapDifferential(round.Score, course->RatingTenths, course->Slope);
             row.DiffText = FormatTenths(row.Differential, decimalSeparator);
             row.HasDifferential = true;
         }
     }
-
-    // Newest first by plain byte order of the date texts; equal dates keep slot order.
-    std::stable_sort(TableRows.begin(), TableRows.begin() + static_cast<std::ptrdiff_t>(k),
-                     [](const RoundRow& x, const RoundRow& y) { return y.DateText < x.DateText; });
     return result;
 }
 

@@ -57,45 +57,38 @@ std::vector<TrendRow> TrendRounds(const std::vector<StoredRound>& slots,
                                   const std::vector<StoredRound>& history,
                                   const CourseLookup& lookup)
 {
-    // The history's rounds in the order they left the slots, every one with a date.
-    std::vector<TrendRow> trend;
+    // The history's rounds in the order they left the slots, every one with a date, then the
+    // rounds the round table counts (its own rule, so that this view never disagrees with the
+    // main window about which count), in slot order.
+    struct Source
+    {
+        const StoredRound* Round;
+        bool InSlot;
+    };
+    std::vector<Source> order;
+    order.reserve(history.size() + SlotCount);
     for (const StoredRound& round : history) {
-        if (round.Date.empty())
-            continue;
+        if (!round.Date.empty())
+            order.push_back({&round, false});
+    }
+    for (const StoredRound* round : CountedRounds(slots))
+        order.push_back({round, true});
+    // Oldest first; on one date the history's rounds, then the slots' in slot order. Ordered
+    // before the rows are made, so that no row is moved.
+    std::stable_sort(order.begin(), order.end(), [](const Source& a, const Source& b) {
+        return a.Round->Date < b.Round->Date;
+    });
+
+    std::vector<TrendRow> trend;
+    trend.reserve(order.size());
+    for (const Source& source : order) {
         TrendRow& entry = trend.emplace_back();
-        entry.Date = round.Date;
-        entry.Course = round.Course;
-        entry.Score = round.Score;
+        entry.Date = source.Round->Date;
+        entry.Course = source.Round->Course;
+        entry.Score = source.Round->Score;
+        entry.Slot = source.InSlot ? source.Round->Slot : 0;
         SetDifferentials(entry, lookup);
     }
-
-    // The round table decides which stored rounds count and computes their pre-2020
-    // differentials, so this view never disagrees with the main window about either.
-    RoundTable table;
-    table.Build(slots, lookup);
-    std::vector<TrendRow> inSlots;
-    for (const RoundRow& row : table.AllRows()) {
-        if (!row.HasRound())
-            break;
-        TrendRow& entry = inSlots.emplace_back();
-        entry.Date = row.DateText;
-        entry.Course = row.CourseName;
-        entry.Score = row.Score;
-        entry.Slot = row.Slot;
-        entry.Figures = lookup ? lookup(row.CourseName) : std::nullopt;
-        entry.HasDifferential = row.HasDifferential;
-        if (row.HasDifferential) {
-            entry.Differential = row.Differential;
-            entry.WhsDifferential =
-                WhsDifferential(row.Score, entry.Figures->RatingTenths, entry.Figures->Slope);
-        }
-    }
-    // The table is newest first with equal dates in slot order; a stable sort keeps that.
-    std::stable_sort(inSlots.begin(), inSlots.end(),
-                     [](const TrendRow& a, const TrendRow& b) { return a.Date < b.Date; });
-    trend.insert(trend.end(), inSlots.begin(), inSlots.end());
-    std::stable_sort(trend.begin(), trend.end(),
-                     [](const TrendRow& a, const TrendRow& b) { return a.Date < b.Date; });
     return trend;
 }
 

@@ -41,14 +41,19 @@ WhsRecord WhsRecordIndex(const std::vector<DatedDifferential>& differentials)
     const std::size_t n = differentials.size();
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const auto earlier = [&](std::size_t a, std::size_t b) {
         return differentials[a].Date < differentials[b].Date;
-    });
+    };
+    // A record is mostly given in date order already: one look settles that.
+    if (!std::is_sorted(order.begin(), order.end(), earlier))
+        std::stable_sort(order.begin(), order.end(), earlier);
 
     WhsRecord record;
     record.ReductionTenths.assign(n, 0);
     record.ExceptionalTenths.assign(n, 0);
     std::vector<std::optional<int>> dayNumbers; // of each computed day
+    std::vector<std::int64_t> recent;
+    recent.reserve(WhsRecentRounds);
     for (std::size_t first = 0; first < n;) {
         std::size_t end = first;
         const std::string& date = differentials[order[first]].Date;
@@ -74,7 +79,7 @@ WhsRecord WhsRecordIndex(const std::vector<DatedDifferential>& differentials)
         const std::size_t counted = std::min<std::size_t>(end, WhsRecentRounds);
         const WhsRule rule = WhsRuleFor(static_cast<int>(counted));
         if (rule.Used > 0) {
-            std::vector<std::int64_t> recent;
+            recent.clear();
             for (std::size_t k = end - counted; k < end; ++k)
                 recent.push_back(differentials[order[k]].Tenths - record.ReductionTenths[order[k]]);
             std::sort(recent.begin(), recent.end());
