@@ -1,6 +1,7 @@
 #include "PlayerFile.h"
 
 #include "Profile.h"
+#include "core/Numbers.h"
 
 namespace Linksmere::Data {
 namespace {
@@ -39,17 +40,18 @@ void ErasePlayer(ProfileFile& players, const QString& name)
 
 namespace {
 
-// A slot's round from its three texts (date, score, course): none without a date.
-std::optional<Core::StoredRound> RoundOf(int slot, const QString& date, const QString& score,
-                                         const QString& course)
+// A slot's round from its three texts in UTF-8 (date, score, course): none without a date.
+std::optional<Core::StoredRound> RoundOf(int slot, std::string date, const std::string& score,
+                                         std::string course)
 {
-    if (date.isEmpty())
+    if (date.empty())
         return std::nullopt;
     Core::StoredRound round;
     round.Slot = slot;
-    round.Date = date.toStdString();
-    round.Score = ProfileFile::NumberOf(score, 0);
-    round.Course = course.toStdString();
+    round.Date = std::move(date);
+    // As ProfileFile::NumberOf reads it.
+    round.Score = Core::ParseInteger(score).value_or(0);
+    round.Course = std::move(course);
     return round;
 }
 
@@ -58,9 +60,9 @@ std::optional<Core::StoredRound> RoundOf(int slot, const QString& date, const QS
 std::optional<Core::StoredRound> ReadRound(const ProfileFile& players, const QString& name,
                                            int slot)
 {
-    const QStringList texts =
-        players.ReadSection(name, {DateKey(slot), ScoreKey(slot), CourseKey(slot)}, QString());
-    return RoundOf(slot, texts[0], texts[1], texts[2]);
+    const ProfileFile::KeyList keys({DateKey(slot), ScoreKey(slot), CourseKey(slot)});
+    std::vector<std::string> texts = players.ReadSectionUtf8(name, keys);
+    return RoundOf(slot, std::move(texts[0]), texts[1], std::move(texts[2]));
 }
 
 std::vector<Core::StoredRound> ReadRounds(const ProfileFile& players, const QString& name)
@@ -73,12 +75,12 @@ std::vector<Core::StoredRound> ReadRounds(const ProfileFile& players, const QStr
             all << DateKey(slot) << ScoreKey(slot) << CourseKey(slot);
         return all;
     }());
-    const QStringList texts = players.ReadSection(name, keys, QString());
+    std::vector<std::string> texts = players.ReadSectionUtf8(name, keys);
     std::vector<Core::StoredRound> rounds;
     for (int slot = 1; slot <= Core::SlotCount; ++slot) {
-        const qsizetype at = 3 * (slot - 1);
+        const auto at = static_cast<std::size_t>(3 * (slot - 1));
         if (std::optional<Core::StoredRound> round =
-                RoundOf(slot, texts[at], texts[at + 1], texts[at + 2]))
+                RoundOf(slot, std::move(texts[at]), texts[at + 1], std::move(texts[at + 2])))
             rounds.push_back(std::move(*round));
     }
     return rounds;

@@ -194,33 +194,105 @@ QStringList ProfileFile::ReadSection(const QString& section, const QStringList& 
 struct ProfileFile::KeyList::Folded
 {
     std::vector<Cache::FoldedKey> Keys;
+    // Each key's hash and place, in hash order: an entry finds the keys of its hash by halving.
+    std::vector<std::pair<quint64, std::size_t>> ByHash;
+
+    // Gives found(k, entry) the first entry of each key k that section s holds, in one look
+    // along its entries: each is matched to its key once, however many keys are asked for.
+    template <typename Found> void Match(const Cache& parsed, std::size_t s, Found found) const
+    {
+        std::vector<char> done(Keys.size(), 0);
+        std::size_t left = Keys.size();
+        for (const Cache::Entry& e : parsed.EntriesOf(s)) {
+            const auto from =
+                std::lower_bound(ByHash.cbegin(), ByHash.cend(), e.KeyHash,
+                                 [](const auto& k, quint64 h) { return k.first < h; });
+            for (auto it = from; it != ByHash.cend() && it->first == e.KeyHash; ++it) {
+                const std::size_t k = it->second;
+                if (done[k] || !parsed.KeyIs(s, e, Keys[k]))
+                    continue;
+                done[k] = 1;
+                found(k, e);
+                --left;
+            }
+            if (left == 0)
+                return;
+        }
+    }
 };
 
 ProfileFile::KeyList::KeyList(const QStringList& keys)
 {
     auto folded = std::make_unique<Folded>();
     folded->Keys.reserve(static_cast<std::size_t>(keys.size()));
-    for (const QString& key : keys)
-        folded->Keys.emplace_back(key);
+    for (const QString& key : keys) {
+        const quint64 hash = folded->Keys.emplace_back(key).Hash;
+        folded->ByHash.emplace_back(hash, folded->Keys.size() - 1);
+    }
+    std::sort(folded->ByHash.begin(), folded->ByHash.end());
     Keys = std::move(folded);
 }
 
 ProfileFile::KeyList::~KeyList() = default;
+
+namespace {
+
+// While a pass is on, what a read parses of a section is let go of after the read; what an
+// earlier read parsed stays for the reads after the pass.
+class ParsedForOneRead
+{
+public:
+    ParsedForOneRead(const Detail::ProfileCache& parsed, int found, bool pass)
+        : Section(pass && found >= 0 && !parsed.Sections[static_cast<std::size_t>(found)].Entries
+                      ? &parsed.Sections[static_cast<std::size_t>(found)]
+                      : nullptr)
+    {}
+    ~ParsedForOneRead()
+    {
+        if (Section)
+            Section->Entries.reset();
+    }
+    ParsedForOneRead(const ParsedForOneRead&) = delete;
+    ParsedForOneRead& operator=(const ParsedForOneRead&) = delete;
+
+private:
+    const Detail::ProfileCache::Section* Section;
+};
+
+} // namespace
 
 QStringList ProfileFile::ReadSection(const QString& section, const KeyList& keys,
                                      const QString& defaultText) const
 {
     const Cache& parsed = Current();
     const int found = parsed.Find(Cache::WantedFor(section));
-    // What an earlier read parsed stays for the reads after the pass.
-    const bool letGo =
-        Passes > 0 && found >= 0 && !parsed.Sections[static_cast<std::size_t>(found)].Entries;
-    QStringList texts;
-    texts.reserve(static_cast<qsizetype>(keys.Keys->Keys.size()));
-    for (const Cache::FoldedKey& key : keys.Keys->Keys)
-        texts.append(parsed.TextOf(found, key, defaultText));
-    if (letGo)
-        parsed.Sections[static_cast<std::size_t>(found)].Entries.reset();
+    const ParsedForOneRead once(parsed, found, Passes > 0);
+    QStringList texts(static_cast<qsizetype>(keys.Keys->Keys.size()), defaultText);
+    if (found < 0)
+        return texts;
+    const auto s = static_cast<std::size_t>(found);
+    const qsizetype base = parsed.Sections[s].Start;
+    keys.Keys->Match(parsed, s, [&](std::size_t k, const Cache::Entry& e) {
+        texts[static_cast<qsizetype>(k)] =
+            parsed.Decode(Detail::Span{base + e.Value.Begin, base + e.Value.End});
+    });
+    return texts;
+}
+
+std::vector<std::string> ProfileFile::ReadSectionUtf8(const QString& section,
+                                                      const KeyList& keys) const
+{
+    const Cache& parsed = Current();
+    const int found = parsed.Find(Cache::WantedFor(section));
+    const ParsedForOneRead once(parsed, found, Passes > 0);
+    std::vector<std::string> texts(keys.Keys->Keys.size());
+    if (found < 0)
+        return texts;
+    const auto s = static_cast<std::size_t>(found);
+    const qsizetype base = parsed.Sections[s].Start;
+    keys.Keys->Match(parsed, s, [&](std::size_t k, const Cache::Entry& e) {
+        texts[k] = parsed.Utf8(Detail::Span{base + e.Value.Begin, base + e.Value.End});
+    });
     return texts;
 }
 
@@ -234,6 +306,7 @@ std::vector<std::pair<QString, QString>> ProfileFile::ReadEntries(const QString&
     const Cache& parsed = Current();
     std::vector<std::pair<QString, QString>> entries;
     const int found = parsed.Find(Cache::WantedFor(section));
+    const ParsedForOneRead once(parsed, found, Passes > 0);
     if (found < 0)
         return entries;
     const auto s = static_cast<std::size_t>(found);

@@ -67,6 +67,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -184,6 +185,8 @@ public:
     };
     QStringList ReadSection(const QString& section, const KeyList& keys,
                             const QString& defaultText) const;
+    // The same texts in UTF-8, empty where a key is absent: for a record the core reads.
+    std::vector<std::string> ReadSectionUtf8(const QString& section, const KeyList& keys) const;
 
     // The keys of a section (the first of its name) with their values, in file order,
     // duplicates included: for records whose keys are not known in advance.

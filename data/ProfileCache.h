@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace Linksmere::Data::Detail {
@@ -176,6 +177,16 @@ struct ProfileCache
     QString Decode(Span s) const
     {
         return DecodeWorking(WorkingBytes.constData() + s.Begin, s.End - s.Begin, FileEncoding);
+    }
+    // Decode's text in UTF-8: an ASCII span (all the program writes) as its own bytes.
+    std::string Utf8(Span s) const
+    {
+        const char* data = WorkingBytes.constData();
+        if (FileEncoding != Encoding::Utf16LeBom && FileEncoding != Encoding::Utf16BeBom &&
+            std::all_of(data + s.Begin, data + s.End,
+                        [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            return std::string(data + s.Begin, static_cast<std::size_t>(s.End - s.Begin));
+        return Decode(s).toStdString();
     }
 
     void Splice(std::vector<Change> changes);
