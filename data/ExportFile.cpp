@@ -58,20 +58,41 @@ Outcome<> ExportAllowed(const QString& path)
 
 Outcome<> SaveExport(const QString& path, const QByteArray& bytes)
 {
+    const Outcome<bool> saved =
+        SaveExport(path, [&bytes](const ExportWriter& write) { return write(bytes); });
+    if (!saved)
+        return Failure{saved.Reason()};
+    return {};
+}
+
+Outcome<bool> SaveExport(const QString& path, const ExportContent& content)
+{
     for (int attempt = 0; attempt < SaveTries; ++attempt) {
         const Outcome<Target> t = Look(path);
         if (!t)
             return Failure{t.Reason()};
+        bool stopped = false;
+        const Detail::Content parts = [&](const Detail::ContentWriter& write) {
+            bool failed = false;
+            const bool made = content([&](QByteArrayView part) {
+                failed = failed || !write({part});
+                return !failed;
+            });
+            stopped = !made && !failed;
+            return made;
+        };
         // What is at the path must still be what was looked at when it is replaced, so that
         // nothing put there meanwhile (a link to a data file, say) is written over unseen.
         const Outcome<std::optional<Detail::Saved>> saved =
-            Detail::SaveReplacing(t->Path, bytes, t->Stamp);
+            Detail::SaveReplacing(t->Path, parts, t->Stamp);
+        if (stopped)
+            return false;
         if (!saved)
             return Failure{saved.Reason().isEmpty() ? QCoreApplication::translate(
                                                           "Data", "The file could not be written")
                                                     : saved.Reason()};
         if (*saved)
-            return {};
+            return true;
     }
     return Failure{
         QCoreApplication::translate("Data", "the file kept changing while it was saved")};

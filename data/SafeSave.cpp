@@ -566,6 +566,13 @@ SaveOutcome SaveReplacing(const QString& path, const QByteArray& bytes,
 SaveOutcome SaveReplacing(const QString& path, const std::vector<QByteArrayView>& parts,
                           const std::optional<FileStamp>& expected, bool flushFolder)
 {
+    return SaveReplacing(
+        path, [&parts](const ContentWriter& write) { return write(parts); }, expected, flushFolder);
+}
+
+SaveOutcome SaveReplacing(const QString& path, const Content& content,
+                          const std::optional<FileStamp>& expected, bool flushFolder)
+{
     const QByteArray target = Native(path);
     const QByteArray directory = Native(DirectoryOf(path));
 
@@ -655,8 +662,17 @@ SaveOutcome SaveReplacing(const QString& path, const std::vector<QByteArrayView>
     }
     if (Fails(SaveStep::WriteTemp))
         return abandon(0);
-    if (!WriteAll(fd, parts))
-        return abandon(errno);
+    int writeError = 0;
+    const bool whole = content([&](const std::vector<QByteArrayView>& parts) {
+        if (writeError != 0)
+            return false;
+        if (WriteAll(fd, parts))
+            return true;
+        writeError = errno != 0 ? errno : EIO;
+        return false;
+    });
+    if (writeError != 0 || !whole)
+        return abandon(writeError);
     // After the writes, which clear the set-id bits of a file written without the right to
     // keep them.
     if (::fchmod(fd, mode) != 0)

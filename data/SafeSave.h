@@ -149,4 +149,17 @@ Outcome<std::optional<Saved>> SaveReplacing(const QString& path,
                                             const std::optional<FileStamp>& expected,
                                             bool flushFolder = true);
 
+// Writes parts of the new content after those before: false, errno set, once they could not
+// all be written.
+using ContentWriter = std::function<bool(const std::vector<QByteArrayView>& parts)>;
+// Gives the writer the new content part by part as it is made, so that it is never held whole;
+// false stops the save.
+using Content = std::function<bool(const ContentWriter& write)>;
+// The same with the content made while it is written to the temporary file. Content that stops,
+// or a part that could not be written, leaves no temporary file and replaces nothing: a Failure,
+// with the system's reason when a write failed.
+Outcome<std::optional<Saved>> SaveReplacing(const QString& path, const Content& content,
+                                            const std::optional<FileStamp>& expected,
+                                            bool flushFolder = true);
+
 } // namespace Linksmere::Data::Detail
