@@ -591,7 +591,8 @@ void BM_WriteMemory(benchmark::State& state)
 BENCHMARK(BM_WriteMemory)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Memory of an export as the window runs it (a twin of the roster read as at start-up, the
-// table, the file written), above the start-up's memory, in sizes of the roster's file.
+// table made and written part by part), above the start-up's memory, in sizes of the roster's
+// file.
 void BM_ExportMemory(benchmark::State& state)
 {
     Roster& roster = RosterOf(static_cast<int>(state.range(0)));
@@ -605,8 +606,7 @@ void BM_ExportMemory(benchmark::State& state)
         ResetPeak();
         {
             const std::unique_ptr<Data::ProfileFile> players = open.Players.Twin();
-            const QByteArray bytes = Data::RoundsCsv(*players, open.Courses);
-            benchmark::DoNotOptimize(Data::SaveExport(path, bytes));
+            benchmark::DoNotOptimize(Data::ExportRoundsCsv(path, *players, open.Courses));
         }
         above = std::max(above, static_cast<double>(StatusBytes("VmHWM:") - started) / fileSize);
     }
@@ -703,23 +703,20 @@ void BM_ExportRounds(benchmark::State& state)
 BENCHMARK(BM_ExportRounds)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Export Rounds as CSV as the window runs it, to the file: the table made from an object
-// that holds the version the window read (its twin), then written through the crash-safe
-// replace.
+// that holds the version the window read (its twin) and written through the crash-safe
+// replace as it is made.
 void BM_ExportToFile(benchmark::State& state)
 {
     Roster& roster = RosterOf(static_cast<int>(state.range(0)));
     OpenFiles open(roster);
     open.Players.ListSections();
     const QString path = roster.Dir.filePath(QStringLiteral("Rounds.csv"));
-    qint64 size = 0;
     for (auto _ : state) {
         const std::unique_ptr<Data::ProfileFile> players = open.Players.Twin();
-        const QByteArray bytes = Data::RoundsCsv(*players, open.Courses);
-        benchmark::DoNotOptimize(Data::SaveExport(path, bytes));
-        size = bytes.size();
+        benchmark::DoNotOptimize(Data::ExportRoundsCsv(path, *players, open.Courses));
     }
+    state.counters["bytes"] = static_cast<double>(QFileInfo(path).size());
     QFile::remove(path);
-    state.counters["bytes"] = static_cast<double>(size);
 }
 BENCHMARK(BM_ExportToFile)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -12,6 +12,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <charconv>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -78,8 +80,19 @@ void AppendTenths(QByteArray& out, std::int64_t tenths)
     out.append(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Rows of a roster's table come to about this many bytes; the buffer is set aside once.
-constexpr qsizetype RowBytes = 96;
+// The decimal digits, as QByteArray::number gives them, without a buffer of their own.
+void AppendNumber(QByteArray& out, int number)
+{
+    char digits[16];
+    const std::to_chars_result end = std::to_chars(std::begin(digits), std::end(digits), number);
+    out.append(digits, end.ptr - digits);
+}
+
+// The table goes out in parts of about this size: a write costs little beside making them, and
+// the part is small beside the roster.
+constexpr qsizetype ChunkBytes = qsizetype{4} << 20;
+// Room for the rows of the player that takes a part past its size, whose name may be long.
+constexpr qsizetype ChunkRoom = qsizetype{64} << 10;
 
 // Players between two reports of progress.
 constexpr qsizetype ReportEvery = 256;
@@ -109,28 +122,33 @@ QString CsvField(const QString& text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QByteArray RoundsCsv(const ProfileFile& players, const CourseList& courses,
-                     const ProfileFile* history, const ProgressReport& progress)
+bool WriteRoundsCsv(const ProfileFile& players, const CourseList& courses,
+                    const ProfileFile* history, const ProgressReport& progress,
+                    const ExportWriter& write)
 {
-    // One version of each file for the whole table.
+    // One version of each file for the whole table, each section's parse let go of once read.
     const ProfileFile::Snapshot snapshot(players);
     const ProfileFile::OnePass pass(players);
-    const std::optional<ProfileFile::Snapshot> pastVersion =
-        history ? std::make_optional<ProfileFile::Snapshot>(*history) : std::nullopt;
+    std::optional<ProfileFile::Snapshot> pastVersion;
+    std::optional<ProfileFile::OnePass> pastPass;
+    if (history) {
+        pastVersion.emplace(*history);
+        pastPass.emplace(*history);
+    }
     QStringList names = ReadPlayerNames(players);
     SortNames(names);
 
-    QByteArray out;
-    out.reserve(names.size() * Core::SlotCount * RowBytes);
-    out += "\xEF\xBB\xBFPlayer,Date,Course,Score,Rating,Slope,Differential,WHS Differential,"
-           "WHS Index After\r\n";
+    QByteArray part;
+    part.reserve(ChunkBytes + ChunkRoom);
+    part += "\xEF\xBB\xBFPlayer,Date,Course,Score,Rating,Slope,Differential,WHS Differential,"
+            "WHS Index After\r\n";
     const Core::CourseLookup lookup = courses.Lookup();
     // A section listed twice (a hand-edited file) reads as its first one, so it goes out once;
     // the file's sections match by case-folded name.
     QSet<QString> done;
     for (qsizetype n = 0; n < names.size(); ++n) {
         if (progress && n % ReportEvery == 0 && !progress(n, names.size()))
-            return {};
+            return false;
         const QString& name = names[n];
         const QString folded = name.toCaseFolded();
         if (done.contains(folded))
@@ -145,40 +163,73 @@ QByteArray RoundsCsv(const ProfileFile& players, const CourseList& courses,
         Core::SetRecordIndex(rows);
         QByteArray player;
         AppendText(player, name.toStdString());
-        for (std::size_t r = 0; r < rows.size(); ++r) {
-            const Core::TrendRow& round = rows[r];
-            out += player;
-            out += ',';
-            AppendText(out, round.Date);
-            out += ',';
-            AppendText(out, round.Course);
-            out += ',';
-            out += QByteArray::number(round.Score);
-            out += ',';
+        for (const Core::TrendRow& round : rows) {
+            part += player;
+            part += ',';
+            AppendText(part, round.Date);
+            part += ',';
+            AppendText(part, round.Course);
+            part += ',';
+            AppendNumber(part, round.Score);
+            part += ',';
             if (round.Figures) {
-                AppendTenths(out, round.Figures->RatingTenths);
-                out += ',';
-                out += QByteArray::number(round.Figures->Slope);
+                AppendTenths(part, round.Figures->RatingTenths);
+                part += ',';
+                AppendNumber(part, round.Figures->Slope);
             } else {
-                out += ',';
+                part += ',';
             }
-            out += ',';
+            part += ',';
             if (round.HasDifferential) {
-                AppendTenths(out, round.Differential);
-                out += ',';
-                AppendTenths(out, round.WhsDifferential);
+                AppendTenths(part, round.Differential);
+                part += ',';
+                AppendTenths(part, round.WhsDifferential);
             } else {
-                out += ',';
+                part += ',';
             }
-            out += ',';
+            part += ',';
             if (round.RecordIndex)
-                AppendTenths(out, round.RecordIndex->IndexTenths);
-            out += "\r\n";
+                AppendTenths(part, round.RecordIndex->IndexTenths);
+            part += "\r\n";
+        }
+        if (part.size() >= ChunkBytes) {
+            if (!write(part))
+                return false;
+            part.resize(0);
         }
     }
-    if (progress && !progress(names.size(), names.size()))
-        return {};
-    return out;
+    if (!part.isEmpty() && !write(part))
+        return false;
+    return !progress || progress(names.size(), names.size());
+}
+
+QByteArray RoundsCsv(const ProfileFile& players, const CourseList& courses,
+                     const ProfileFile* history, const ProgressReport& progress)
+{
+    QByteArray out;
+    const bool made =
+        WriteRoundsCsv(players, courses, history, progress, [&out](QByteArrayView part) {
+            out.append(part);
+            return true;
+        });
+    return made ? out : QByteArray();
+}
+
+RoundsExport ExportRoundsCsv(const QString& path, const ProfileFile& players,
+                             const CourseList& courses, const ProfileFile* history,
+                             const ProgressReport& progress)
+{
+    RoundsExport exported;
+    // The version checked is the version exported: a roster that could not be read would
+    // export as no rounds at all.
+    const ProfileFile::Snapshot version(players);
+    exported.Read = players.Readable();
+    if (!exported.Read)
+        return exported;
+    exported.Saved = SaveExport(path, [&](const ExportWriter& write) {
+        return WriteRoundsCsv(players, courses, history, progress, write);
+    });
+    return exported;
 }
 
 } // namespace Linksmere::Data

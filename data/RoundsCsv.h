@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "ExportFile.h"
 #include "Progress.h"
 
 namespace Linksmere::Data {
@@ -24,6 +25,26 @@ class ProfileFile;
 // Told with progress as it goes, it gives an empty array once progress asks it to stop.
 QByteArray RoundsCsv(const ProfileFile& players, const CourseList& courses,
                      const ProfileFile* history = nullptr, const ProgressReport& progress = {});
+// The same table handed to write in parts of a few megabytes as it is made, so that it is never
+// held whole. False once write refused a part or progress asked it to stop (its report of
+// done == total comes after the last part).
+bool WriteRoundsCsv(const ProfileFile& players, const CourseList& courses,
+                    const ProfileFile* history, const ProgressReport& progress,
+                    const ExportWriter& write);
+
+// What Export Rounds as CSV came to.
+struct RoundsExport
+{
+    // The roster could be read whole; when not, nothing was written.
+    Outcome<> Read;
+    // Written; false when progress stopped it.
+    Outcome<bool> Saved = false;
+};
+// Export Rounds as CSV: the table of one version of each file written to the export file at
+// path through SaveExport as it is made.
+RoundsExport ExportRoundsCsv(const QString& path, const ProfileFile& players,
+                             const CourseList& courses, const ProfileFile* history = nullptr,
+                             const ProgressReport& progress = {});
 
 // Quotes a field when RFC 4180 asks for it.
 QString CsvField(const QString& text);

@@ -137,27 +137,21 @@ void ExportRounds(QWidget* parent, const Data::ProfileFile& players,
     const std::unique_ptr<Data::ProfileFile> playersTwin = players.Twin();
     const std::unique_ptr<Data::ProfileFile> historyTwin = history ? history->Twin() : nullptr;
     const Data::CourseList coursesCopy = courses;
-    Data::Outcome<> read;
-    Data::Outcome<> saved;
+    Data::RoundsExport exported;
     const bool done =
         RunWithProgress(parent, QCoreApplication::translate("Export", "Exporting rounds..."),
                         [&](const Data::ProgressReport& report) {
-                            QByteArray bytes = Data::RoundsCsv(*playersTwin, coursesCopy,
-                                                               historyTwin.get(), report);
-                            // A roster that could not be read would export as no rounds at all.
-                            read = playersTwin->Readable();
-                            if (bytes.isEmpty() || !read)
-                                return;
-                            saved = Data::SaveExport(path, bytes);
+                            exported = Data::ExportRoundsCsv(path, *playersTwin, coursesCopy,
+                                                             historyTwin.get(), report);
                         });
     if (!done)
         return;
-    if (!read) {
-        Boxes::ShowError(read.Reason());
+    if (!exported.Read) {
+        Boxes::ShowError(exported.Read.Reason());
         return;
     }
-    if (!saved) {
-        unableToWrite(saved.Reason());
+    if (!exported.Saved) {
+        unableToWrite(exported.Saved.Reason());
         return;
     }
     LastExport = path;

@@ -5,6 +5,7 @@
 #include "data/RoundsCsv.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -89,6 +90,8 @@ private Q_SLOTS:
     void FormulaTextsReadBack();
     void FormulaRoster();
     void IndexAfterEachDay();
+    void LargeTableInChunks_data();
+    void LargeTableInChunks();
 };
 
 void TestRoundsCsv::RoundTrip()
@@ -280,6 +283,70 @@ void TestRoundsCsv::IndexAfterEachDay()
         indexes << record[1] + QLatin1Char(' ') + record.last();
     QCOMPARE(indexes, QStringList({"2024-01-01 ", "2024-02-01 ", "2024-03-01 7.0", "2024-03-01 7.0",
                                    "2024-04-01 7.0"}));
+}
+
+void TestRoundsCsv::LargeTableInChunks_data()
+{
+    QTest::addColumn<QString>("stop"); // the report that asks the export to stop; empty: none
+    QTest::newRow("not stopped") << "";
+    QTest::newRow("at the first report") << "first";
+    QTest::newRow("once part of the table is written") << "written";
+    QTest::newRow("at the last report") << "last";
+}
+
+// A table of several megabytes goes to the file in parts as it is made: every row once, in
+// order. Stopped at any report, the export leaves the older export as it was and no temporary
+// file, even once part of the table was written to one.
+void TestRoundsCsv::LargeTableInChunks()
+{
+    QFETCH(QString, stop);
+    QTemporaryDir dir;
+    constexpr int Players = 20000;
+    const QByteArray longName = "Player with a name long enough for the table to take parts ";
+    QByteArray roster;
+    QByteArray expected = "\xEF\xBB\xBFPlayer,Date,Course,Score,Rating,Slope,Differential,"
+                          "WHS Differential,WHS Index After\r\n";
+    for (int p = 0; p < Players; ++p) {
+        const QByteArray name = longName.repeated(3) + QByteArray::number(10000 + p);
+        roster += '[' + name + "]\nRound1Date=2024-01-01\nRound1Score=80\nRound1Course=Links\n";
+        expected += name + ",2024-01-01,Links,80,72.0,113,8.0,8.0,\r\n";
+    }
+    QVERIFY(Linksmere::Testing::WriteAll(dir.filePath(QStringLiteral("Players.ini")), roster));
+    QVERIFY(Linksmere::Testing::WriteAll(dir.filePath(QStringLiteral("Courses.ini")),
+                                         "[Links]\nRating=720\nSlope=113\n"));
+    const QString path = dir.filePath(QStringLiteral("Rounds.csv"));
+    QVERIFY(Linksmere::Testing::WriteAll(path, "the older export"));
+    const ProfileFile players(dir.filePath(QStringLiteral("Players.ini")));
+    const ProfileFile coursesFile(dir.filePath(QStringLiteral("Courses.ini")));
+    CourseList courses;
+    LoadCourseList(coursesFile, courses);
+    const auto entries = [&dir] {
+        return QDir(dir.path()).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+    };
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+
+    bool partWritten = false;
+    const ProgressReport progress = [&](qint64 done, qint64 total) {
+        if (stop == "first")
+            return done > 0;
+        if (stop == "last")
+            return done < total;
+        if (stop == "written") {
+            for (const QFileInfo& file : entries())
+                partWritten =
+                    partWritten ||
+                    (file.fileName().startsWith(QLatin1String(".Rounds.csv.")) && file.size() > 0);
+            return !partWritten;
+        }
+        return true;
+    };
+    const RoundsExport exported = ExportRoundsCsv(path, players, courses, nullptr, progress);
+    QVERIFY(exported.Read);
+    QVERIFY(exported.Saved);
+    QCOMPARE(*exported.Saved, stop.isEmpty());
+    QCOMPARE(partWritten, stop == "written");
+    QCOMPARE(ReadAll(path), stop.isEmpty() ? expected : QByteArray("the older export"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), before);
 }
 
 QTEST_GUILESS_MAIN(TestRoundsCsv)
