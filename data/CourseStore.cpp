@@ -31,18 +31,31 @@ int CourseList::FindCourse(const QString& name) const
     return found;
 }
 
-std::optional<Core::CourseFigures> CourseList::Figures(const QString& name) const
+namespace {
+
+std::optional<Core::CourseFigures> FiguresAt(const QList<CourseEntry>& entries, int i)
 {
-    const int i = FindCourse(name);
     if (i < 0)
         return std::nullopt;
-    const CourseEntry& e = Entries.at(i);
+    const CourseEntry& e = entries.at(i);
     return Core::CourseFigures{e.RatingTenths(), e.Slope()};
+}
+
+} // namespace
+
+std::optional<Core::CourseFigures> CourseList::Figures(const QString& name) const
+{
+    return FiguresAt(Entries, FindCourse(name));
 }
 
 Core::CourseLookup CourseList::Lookup() const
 {
-    return [this](const std::string& name) { return Figures(QString::fromStdString(name)); };
+    return [this](const std::string& name) {
+        auto known = FoundUtf8.find(name);
+        if (known == FoundUtf8.end())
+            known = FoundUtf8.emplace(name, FindCourse(QString::fromStdString(name))).first;
+        return FiguresAt(Entries, known->second);
+    };
 }
 
 QStringList ReadCourseNames(const ProfileFile& courses)

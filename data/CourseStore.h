@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 namespace Linksmere::Data {
 
@@ -46,11 +48,13 @@ public:
     {
         Entries.clear();
         Found.clear();
+        FoundUtf8.clear();
     }
     void Append(CourseEntry entry)
     {
         Entries.append(std::move(entry));
         Found.clear();
+        FoundUtf8.clear();
     }
 
 private:
@@ -59,6 +63,8 @@ private:
     // names again and again, and a hash lookup touches far less memory than a search by
     // collation (which is what a switch right after a write, with cold caches, pays for).
     mutable QHash<QString, int> Found;
+    // The same by the UTF-8 name the core asks with, which then needs no QString made of it.
+    mutable std::unordered_map<std::string, int> FoundUtf8;
 };
 
 // The par a course may have; the key is optional, and a value outside this range (a file edited

@@ -54,13 +54,13 @@ template <typename Text> bool FormulaAfterApostrophes(const Text& text)
 }
 
 // A text field of the table in UTF-8, guarded and quoted as GuardCsvText and CsvField do.
-void AppendText(QByteArray& out, std::string_view text)
+void AppendText(std::string& out, std::string_view text)
 {
     const bool guard = FormulaAfterApostrophes(text);
     if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
         if (guard)
             out += '\'';
-        out.append(text.data(), static_cast<qsizetype>(text.size()));
+        out += text;
         return;
     }
     out += '"';
@@ -74,25 +74,24 @@ void AppendText(QByteArray& out, std::string_view text)
     out += '"';
 }
 
-void AppendTenths(QByteArray& out, std::int64_t tenths)
+void AppendTenths(std::string& out, std::int64_t tenths)
 {
-    const std::string text = Core::FormatTenths(tenths);
-    out.append(text.data(), static_cast<qsizetype>(text.size()));
+    out += Core::FormatTenths(tenths);
 }
 
-// The decimal digits, as QByteArray::number gives them, without a buffer of their own.
-void AppendNumber(QByteArray& out, int number)
+// The decimal digits, as QByteArray::number gives them.
+void AppendNumber(std::string& out, int number)
 {
     char digits[16];
     const std::to_chars_result end = std::to_chars(std::begin(digits), std::end(digits), number);
-    out.append(digits, end.ptr - digits);
+    out.append(digits, end.ptr);
 }
 
 // The table goes out in parts of about this size: a write costs little beside making them, and
 // the part is small beside the roster.
-constexpr qsizetype ChunkBytes = qsizetype{4} << 20;
+constexpr std::size_t ChunkBytes = std::size_t{4} << 20;
 // Room for the rows of the player that takes a part past its size, whose name may be long.
-constexpr qsizetype ChunkRoom = qsizetype{64} << 10;
+constexpr std::size_t ChunkRoom = std::size_t{64} << 10;
 
 // Players between two reports of progress.
 constexpr qsizetype ReportEvery = 256;
@@ -138,7 +137,8 @@ bool WriteRoundsCsv(const ProfileFile& players, const CourseList& courses,
     QStringList names = ReadPlayerNames(players);
     SortNames(names);
 
-    QByteArray part;
+    // Plain bytes: the rows are many small appends, each of which a QByteArray does slower.
+    std::string part;
     part.reserve(ChunkBytes + ChunkRoom);
     part += "\xEF\xBB\xBFPlayer,Date,Course,Score,Rating,Slope,Differential,WHS Differential,"
             "WHS Index After\r\n";
@@ -161,7 +161,7 @@ bool WriteRoundsCsv(const ProfileFile& players, const CourseList& courses,
         if (rows.empty())
             continue;
         Core::SetRecordIndex(rows);
-        QByteArray player;
+        std::string player;
         AppendText(player, name.toStdString());
         for (const Core::TrendRow& round : rows) {
             part += player;
@@ -193,12 +193,12 @@ bool WriteRoundsCsv(const ProfileFile& players, const CourseList& courses,
             part += "\r\n";
         }
         if (part.size() >= ChunkBytes) {
-            if (!write(part))
+            if (!write(QByteArrayView(part.data(), static_cast<qsizetype>(part.size()))))
                 return false;
-            part.resize(0);
+            part.clear();
         }
     }
-    if (!part.isEmpty() && !write(part))
+    if (!part.empty() && !write(QByteArrayView(part.data(), static_cast<qsizetype>(part.size()))))
         return false;
     return !progress || progress(names.size(), names.size());
 }
