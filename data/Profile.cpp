@@ -194,40 +194,86 @@ QStringList ProfileFile::ReadSection(const QString& section, const QStringList& 
 struct ProfileFile::KeyList::Folded
 {
     std::vector<Cache::FoldedKey> Keys;
-    // Each key's hash and place, in hash order: an entry finds the keys of its hash by halving.
+    // Each key's hash and place, in hash order, for the first key of each text: an entry finds
+    // its key by halving.
     std::vector<std::pair<quint64, std::size_t>> ByHash;
+    // For the first key of each text, the later keys of that text (a list naming a key twice).
+    std::vector<std::vector<std::size_t>> Twins;
+    std::vector<char> IsTwin;
+    std::size_t Distinct = 0;
 
-    // Gives found(k, entry) the first entry of each key k that section s holds, in one look
-    // along its entries: each is matched to its key once, however many keys are asked for.
-    template <typename Found> void Match(const Cache& parsed, std::size_t s, Found found) const
+    // Gives found(k, value) the value (a span of the working text) of the first entry of each
+    // key k that section s holds, in one look along its entries: each is matched to its key
+    // once, however many keys are asked for. Without a parse of the section kept (a pass lets
+    // it go), the entries are gone through as they are found, and the key after the last one
+    // found is tried first: the program writes a record's keys in their order.
+    template <typename Found>
+    void Match(const Cache& parsed, std::size_t s, bool keep, Found found) const
     {
         std::vector<char> done(Keys.size(), 0);
-        std::size_t left = Keys.size();
-        for (const Cache::Entry& e : parsed.EntriesOf(s)) {
+        std::size_t left = Distinct;
+        std::size_t next = 0;
+        const auto take = [&](std::size_t k, Detail::Span value) {
+            done[k] = 1;
+            --left;
+            next = k + 1;
+            found(k, value);
+            for (const std::size_t twin : Twins[k])
+                found(twin, value);
+        };
+        // Keys of other texts never match the same entry: at most one is taken.
+        const auto byHash = [&](quint64 hash, Detail::Span key, Detail::Span value) {
             const auto from =
-                std::lower_bound(ByHash.cbegin(), ByHash.cend(), e.KeyHash,
+                std::lower_bound(ByHash.cbegin(), ByHash.cend(), hash,
                                  [](const auto& k, quint64 h) { return k.first < h; });
-            for (auto it = from; it != ByHash.cend() && it->first == e.KeyHash; ++it) {
-                const std::size_t k = it->second;
-                if (done[k] || !parsed.KeyIs(s, e, Keys[k]))
-                    continue;
-                done[k] = 1;
-                found(k, e);
-                --left;
+            for (auto it = from; it != ByHash.cend() && it->first == hash; ++it) {
+                if (!done[it->second] && parsed.KeyTextIs(key, Keys[it->second])) {
+                    take(it->second, value);
+                    return;
+                }
             }
-            if (left == 0)
-                return;
+        };
+        if (keep || parsed.Sections[s].Entries) {
+            const qsizetype base = parsed.Sections[s].Start;
+            for (const Cache::Entry& e : parsed.EntriesOf(s)) {
+                if (left == 0)
+                    return;
+                byHash(e.KeyHash, Detail::Span{base + e.Key.Begin, base + e.Key.End},
+                       Detail::Span{base + e.Value.Begin, base + e.Value.End});
+            }
+            return;
         }
+        parsed.ForEachEntry(s, [&](Detail::Span key, Detail::Span value, const Detail::Line&) {
+            if (next < Keys.size() && !IsTwin[next] && !done[next] &&
+                parsed.KeyTextIs(key, Keys[next]))
+                take(next, value);
+            else
+                byHash(parsed.HashOfKey(key), key, value);
+            return left > 0;
+        });
     }
 };
 
 ProfileFile::KeyList::KeyList(const QStringList& keys)
 {
     auto folded = std::make_unique<Folded>();
-    folded->Keys.reserve(static_cast<std::size_t>(keys.size()));
+    const auto count = static_cast<std::size_t>(keys.size());
+    folded->Keys.reserve(count);
+    folded->Twins.resize(count);
+    folded->IsTwin.resize(count, 0);
     for (const QString& key : keys) {
-        const quint64 hash = folded->Keys.emplace_back(key).Hash;
-        folded->ByHash.emplace_back(hash, folded->Keys.size() - 1);
+        const Cache::FoldedKey& added = folded->Keys.emplace_back(key);
+        const std::size_t k = folded->Keys.size() - 1;
+        const auto first =
+            std::find_if(folded->Keys.cbegin(), folded->Keys.cend() - 1,
+                         [&](const Cache::FoldedKey& f) { return f.Text == added.Text; });
+        if (first != folded->Keys.cend() - 1) {
+            folded->Twins[static_cast<std::size_t>(first - folded->Keys.cbegin())].push_back(k);
+            folded->IsTwin[k] = 1;
+            continue;
+        }
+        folded->ByHash.emplace_back(added.Hash, k);
+        ++folded->Distinct;
     }
     std::sort(folded->ByHash.begin(), folded->ByHash.end());
     Keys = std::move(folded);
@@ -270,12 +316,10 @@ QStringList ProfileFile::ReadSection(const QString& section, const KeyList& keys
     QStringList texts(static_cast<qsizetype>(keys.Keys->Keys.size()), defaultText);
     if (found < 0)
         return texts;
-    const auto s = static_cast<std::size_t>(found);
-    const qsizetype base = parsed.Sections[s].Start;
-    keys.Keys->Match(parsed, s, [&](std::size_t k, const Cache::Entry& e) {
-        texts[static_cast<qsizetype>(k)] =
-            parsed.Decode(Detail::Span{base + e.Value.Begin, base + e.Value.End});
-    });
+    keys.Keys->Match(parsed, static_cast<std::size_t>(found), Passes == 0,
+                     [&](std::size_t k, Detail::Span value) {
+                         texts[static_cast<qsizetype>(k)] = parsed.Decode(value);
+                     });
     return texts;
 }
 
@@ -288,11 +332,8 @@ std::vector<std::string> ProfileFile::ReadSectionUtf8(const QString& section,
     std::vector<std::string> texts(keys.Keys->Keys.size());
     if (found < 0)
         return texts;
-    const auto s = static_cast<std::size_t>(found);
-    const qsizetype base = parsed.Sections[s].Start;
-    keys.Keys->Match(parsed, s, [&](std::size_t k, const Cache::Entry& e) {
-        texts[k] = parsed.Utf8(Detail::Span{base + e.Value.Begin, base + e.Value.End});
-    });
+    keys.Keys->Match(parsed, static_cast<std::size_t>(found), Passes == 0,
+                     [&](std::size_t k, Detail::Span value) { texts[k] = parsed.Utf8(value); });
     return texts;
 }
 

@@ -138,7 +138,7 @@ const std::vector<ProfileCache::Entry>& ProfileCache::EntriesOf(std::size_t s) c
     return *sec.Entries;
 }
 
-std::optional<ProfileCache::Entry> ProfileCache::EntryOf(const Line& line, qsizetype base) const
+std::optional<ProfileCache::EntryText> ProfileCache::EntryTextOf(const Line& line) const
 {
     const char* data = WorkingBytes.constData();
     qsizetype p = line.Start;
@@ -150,13 +150,20 @@ std::optional<ProfileCache::Entry> ProfileCache::EntryOf(const Line& line, qsize
     if (!eq)
         return std::nullopt;
     const qsizetype at = static_cast<const char*>(eq) - data;
-    const Span value = TrimSpan(data, CutAtNul(data, Span{at + 1, line.End}));
-    const Span key = TrimSpan(data, CutAtNul(data, Span{p, at}));
+    return EntryText{TrimSpan(data, CutAtNul(data, Span{p, at})),
+                     TrimSpan(data, CutAtNul(data, Span{at + 1, line.End}))};
+}
+
+std::optional<ProfileCache::Entry> ProfileCache::EntryOf(const Line& line, qsizetype base) const
+{
+    const std::optional<EntryText> text = EntryTextOf(line);
+    if (!text)
+        return std::nullopt;
     Entry e;
-    e.KeyHash = HashOfKey(key);
-    e.Key = Span{key.Begin - base, key.End - base};
+    e.KeyHash = HashOfKey(text->Key);
+    e.Key = Span{text->Key.Begin - base, text->Key.End - base};
     e.Where = Line{line.Start - base, line.End - base, line.Next - base};
-    e.Value = Span{value.Begin - base, value.End - base};
+    e.Value = Span{text->Value.Begin - base, text->Value.End - base};
     return e;
 }
 

@@ -121,15 +121,43 @@ struct ProfileCache
         return LineAt(WorkingBytes.constData(), WorkingBytes.size(), Sections[s].Start).Next;
     }
     const std::vector<Entry>& EntriesOf(std::size_t s) const;
-    // The entry of a line of a section starting at base; nothing for a line that holds none
-    // (blank, a comment, no '=').
+    // The key and value of a line's entry, spans of the working text; nothing for a line that
+    // holds none (blank, a comment, no '=').
+    struct EntryText
+    {
+        Span Key;
+        Span Value;
+    };
+    std::optional<EntryText> EntryTextOf(const Line& line) const;
+    // The entry of a line of a section starting at base, or nothing.
     std::optional<Entry> EntryOf(const Line& line, qsizetype base) const;
+    // Gives visit(key, value, line) for each entry of section s in file order, as EntriesOf
+    // lists them (spans and line of the working text), without keeping them, until visit gives
+    // false.
+    template <typename Visit> void ForEachEntry(std::size_t s, Visit visit) const
+    {
+        const char* data = WorkingBytes.constData();
+        const qsizetype end = EndOf(s);
+        qsizetype pos = BodyOf(s);
+        while (pos < end) {
+            const Line line = LineAt(data, end, pos);
+            if (const std::optional<EntryText> e = EntryTextOf(line)) {
+                if (!visit(e->Key, e->Value, line))
+                    return;
+            }
+            pos = line.Next;
+        }
+    }
     bool KeyIs(std::size_t s, const Entry& e, const FoldedKey& key) const
     {
         if (e.KeyHash != key.Hash)
             return false;
         const qsizetype base = Sections[s].Start;
-        const Span span{base + e.Key.Begin, base + e.Key.End};
+        return KeyTextIs(Span{base + e.Key.Begin, base + e.Key.End}, key);
+    }
+    // Whether the key of the working text's span is the key, its hash aside.
+    bool KeyTextIs(Span span, const FoldedKey& key) const
+    {
         if (const std::optional<bool> same = AsciiKeyIs(span, key.Text))
             return *same;
         return FoldCase(Decode(span)) == key.Text;

@@ -15,6 +15,8 @@
 #include <functional>
 #include <grp.h>
 #include <linux/fs.h>
+#include <optional>
+#include <string>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -184,6 +186,10 @@ private Q_SLOTS:
         QTest::newRow("first of duplicate keys wins") << QByteArray("[A]\nK=1\nk=2\n") << "A"
                                                       << "K"
                                                       << "1";
+        QTest::newRow("first of duplicate keys wins, another key between")
+            << QByteArray("[A]\nK=1\nX=0\nk=2\n") << "A"
+            << "K"
+            << "1";
         QTest::newRow("header ends at its last bracket")
             << QByteArray("[a]b] trailing\nK=1\n") << "a]b"
             << "K"
@@ -303,6 +309,39 @@ private Q_SLOTS:
             QCOMPARE(record.Texts.size(), keys.size());
             for (qsizetype k = 0; k < keys.size(); ++k)
                 QCOMPARE(record.Texts[k], ini.GetText(names[i], keys[k], none));
+        }
+    }
+
+    // A record read, in a pass over the file or not, reads each of its keys as GetText does,
+    // a key named twice (in other letter case too), keys out of the file's order and one the
+    // section lacks included.
+    void ReadSectionRule_data() { GetTextRule_data(); }
+    void ReadSectionRule()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        WriteBytes(file);
+        const ProfileFile reference(FilePath);
+        const QString none = QStringLiteral("<default>");
+        const QStringList keys{QStringLiteral("X"), key, key.toUpper(),
+                               QStringLiteral("K"), key, QStringLiteral("Absent")};
+        const ProfileFile::KeyList list(keys);
+        for (const bool inPass : {false, true}) {
+            // Read first, by an object of its own: a pass reads a section no read parsed before.
+            const ProfileFile ini(FilePath);
+            std::optional<ProfileFile::OnePass> pass;
+            if (inPass)
+                pass.emplace(ini);
+            const std::vector<std::string> utf8 = ini.ReadSectionUtf8(section, list);
+            const QStringList texts = ini.ReadSection(section, list, none);
+            QCOMPARE(texts.size(), keys.size());
+            QCOMPARE(static_cast<qsizetype>(utf8.size()), keys.size());
+            for (qsizetype k = 0; k < keys.size(); ++k) {
+                QCOMPARE(texts[k], reference.GetText(section, keys[k], none));
+                QCOMPARE(utf8[static_cast<std::size_t>(k)],
+                         reference.GetText(section, keys[k], QString()).toStdString());
+            }
         }
     }
 
