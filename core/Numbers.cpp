@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 namespace Linksmere::Core {
@@ -113,17 +114,29 @@ std::string FormatOneDecimal(long double value, std::string_view decimalSeparato
 
 std::string FormatTenths(std::int64_t tenths, std::string_view decimalSeparator)
 {
+    std::string text;
+    AppendTenths(text, tenths, decimalSeparator);
+    return text;
+}
+
+void AppendTenths(std::string& out, std::int64_t tenths, std::string_view decimalSeparator)
+{
     // Whole tenths need no rounding: their own digits, as FormatOneDecimal gives them for every
     // count of tenths its significant digits hold, without its work for any value.
     constexpr std::int64_t Exact = 100'000'000'000'000'000;
-    if (tenths <= -Exact || tenths >= Exact)
-        return FormatOneDecimal(static_cast<long double>(tenths) / 10.0L, decimalSeparator);
+    if (tenths <= -Exact || tenths >= Exact) {
+        out += FormatOneDecimal(static_cast<long double>(tenths) / 10.0L, decimalSeparator);
+        return;
+    }
     const auto magnitude = static_cast<std::uint64_t>(tenths < 0 ? -tenths : tenths);
-    std::string text = tenths < 0 ? "-" : "";
-    text += std::to_string(magnitude / 10);
-    text += decimalSeparator;
-    text += static_cast<char>('0' + magnitude % 10);
-    return text;
+    if (tenths < 0)
+        out += '-';
+    char digits[24];
+    const std::to_chars_result end =
+        std::to_chars(std::begin(digits), std::end(digits), magnitude / 10);
+    out.append(digits, end.ptr);
+    out += decimalSeparator;
+    out += static_cast<char>('0' + magnitude % 10);
 }
 
 std::optional<std::int32_t> ParseInteger(std::string_view text)

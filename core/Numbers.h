@@ -26,6 +26,8 @@ bool IsBlankText(std::string_view text);
 std::string FormatOneDecimal(long double value, std::string_view decimalSeparator = ".");
 // A figure held in tenths (a rating, a differential), shown the same way.
 std::string FormatTenths(std::int64_t tenths, std::string_view decimalSeparator = ".");
+// The same text added to the end of out, for a table of many figures.
+void AppendTenths(std::string& out, std::int64_t tenths, std::string_view decimalSeparator = ".");
 
 // The integer rule shared by the data files and every typed integer: leading blanks, then
 // an optional sign and decimal digits within 32 bits, or "$", "x", "X", "0x", "0X" and one

@@ -30,23 +30,26 @@ void RoundTable::ClearRounds()
     }
 }
 
-std::vector<const StoredRound*> CountedRounds(const std::vector<StoredRound>& rounds)
+std::vector<std::size_t> CountedRounds(const std::vector<StoredRound>& rounds)
 {
     // An empty date marks a free slot; a slot outside 1..20 or a second round in the same slot
     // cannot come from the file and would break the one-row-per-slot rule.
-    std::array<const StoredRound*, SlotCount> bySlot{};
-    for (const StoredRound& round : rounds) {
+    constexpr std::size_t None = ~std::size_t{0};
+    std::array<std::size_t, SlotCount> bySlot{};
+    bySlot.fill(None);
+    for (std::size_t i = 0; i < rounds.size(); ++i) {
+        const StoredRound& round = rounds[i];
         if (round.Date.empty() || round.Slot < 1 || round.Slot > SlotCount)
             continue;
-        const StoredRound*& held = bySlot[static_cast<std::size_t>(round.Slot - 1)];
-        if (!held)
-            held = &round;
+        std::size_t& held = bySlot[static_cast<std::size_t>(round.Slot - 1)];
+        if (held == None)
+            held = i;
     }
-    std::vector<const StoredRound*> counted;
+    std::vector<std::size_t> counted;
     counted.reserve(SlotCount);
-    for (const StoredRound* round : bySlot) {
-        if (round)
-            counted.push_back(round);
+    for (const std::size_t i : bySlot) {
+        if (i != None)
+            counted.push_back(i);
     }
     return counted;
 }
@@ -57,11 +60,11 @@ BuildResult RoundTable::Build(const std::vector<StoredRound>& rounds, const Cour
     ClearRounds();
     BuildResult result;
 
-    const std::vector<const StoredRound*> counted = CountedRounds(rounds);
+    const std::vector<std::size_t> counted = CountedRounds(rounds);
     // Looked up in slot order, the order the missing courses are told in.
     std::array<std::optional<CourseFigures>, SlotCount> figures{};
     for (std::size_t i = 0; i < counted.size(); ++i) {
-        const StoredRound& round = *counted[i];
+        const StoredRound& round = rounds[counted[i]];
         figures[i] = lookup ? lookup(round.Course) : std::nullopt;
         if (!figures[i] && std::find(result.MissingCourses.begin(), result.MissingCourses.end(),
                                      round.Course) == result.MissingCourses.end())
@@ -73,12 +76,12 @@ BuildResult RoundTable::Build(const std::vector<StoredRound>& rounds, const Cour
     std::array<std::size_t, SlotCount> order{};
     const auto end = order.begin() + static_cast<std::ptrdiff_t>(counted.size());
     std::iota(order.begin(), end, std::size_t{0});
-    std::stable_sort(order.begin(), end, [&counted](std::size_t x, std::size_t y) {
-        return counted[y]->Date < counted[x]->Date;
+    std::stable_sort(order.begin(), end, [&](std::size_t x, std::size_t y) {
+        return rounds[counted[y]].Date < rounds[counted[x]].Date;
     });
 
     for (std::size_t k = 0; k < counted.size(); ++k) {
-        const StoredRound& round = *counted[order[k]];
+        const StoredRound& round = rounds[counted[order[k]]];
         const std::optional<CourseFigures>& course = figures[order[k]];
         RoundRow& row = TableRows[k];
         row.DateText = round.Date;

@@ -56,9 +56,10 @@ struct RoundRow
 // double, x10 in extended precision rounded to the nearest integer with halves to even.
 std::int64_t HandicapDifferential(int score, int ratingTenths, int slope);
 
-// The stored rounds the round table holds, in slot order: of each slot 1..20 the first round
-// given with a date. Every view of the slots counts the rounds this one rule counts.
-std::vector<const StoredRound*> CountedRounds(const std::vector<StoredRound>& rounds);
+// The stored rounds the round table holds, by their places in rounds, in slot order: of each
+// slot 1..20 the first round given with a date. Every view of the slots counts the rounds this
+// one rule counts.
+std::vector<std::size_t> CountedRounds(const std::vector<StoredRound>& rounds);
 
 struct BuildResult
 {

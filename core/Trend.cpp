@@ -33,6 +33,8 @@ void SetRecordIndex(std::vector<TrendRow>& trend)
 {
     std::vector<DatedDifferential> dated;
     std::vector<std::size_t> rowOf;
+    dated.reserve(trend.size());
+    rowOf.reserve(trend.size());
     for (std::size_t j = 0; j < trend.size(); ++j) {
         if (!trend[j].HasDifferential)
             continue;
@@ -53,8 +55,7 @@ void SetRecordIndex(std::vector<TrendRow>& trend)
     }
 }
 
-std::vector<TrendRow> TrendRounds(const std::vector<StoredRound>& slots,
-                                  const std::vector<StoredRound>& history,
+std::vector<TrendRow> TrendRounds(std::vector<StoredRound> slots, std::vector<StoredRound> history,
                                   const CourseLookup& lookup)
 {
     // The history's rounds in the order they left the slots, every one with a date, then the
@@ -62,17 +63,17 @@ std::vector<TrendRow> TrendRounds(const std::vector<StoredRound>& slots,
     // main window about which count), in slot order.
     struct Source
     {
-        const StoredRound* Round;
+        StoredRound* Round;
         bool InSlot;
     };
     std::vector<Source> order;
     order.reserve(history.size() + SlotCount);
-    for (const StoredRound& round : history) {
+    for (StoredRound& round : history) {
         if (!round.Date.empty())
             order.push_back({&round, false});
     }
-    for (const StoredRound* round : CountedRounds(slots))
-        order.push_back({round, true});
+    for (const std::size_t i : CountedRounds(slots))
+        order.push_back({&slots[i], true});
     // Oldest first; on one date the history's rounds, then the slots' in slot order. Ordered
     // before the rows are made, so that no row is moved.
     std::stable_sort(order.begin(), order.end(), [](const Source& a, const Source& b) {
@@ -83,8 +84,8 @@ std::vector<TrendRow> TrendRounds(const std::vector<StoredRound>& slots,
     trend.reserve(order.size());
     for (const Source& source : order) {
         TrendRow& entry = trend.emplace_back();
-        entry.Date = source.Round->Date;
-        entry.Course = source.Round->Course;
+        entry.Date = std::move(source.Round->Date);
+        entry.Course = std::move(source.Round->Course);
         entry.Score = source.Round->Score;
         entry.Slot = source.InSlot ? source.Round->Slot : 0;
         SetDifferentials(entry, lookup);

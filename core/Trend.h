@@ -47,9 +47,9 @@ std::vector<TrendRow> HandicapTrend(const std::vector<StoredRound>& slots,
                                     const CourseLookup& lookup);
 
 // The rows of the same record with their differentials only, Index and WhsIndex left empty:
-// for a table that shows no index of every date.
-std::vector<TrendRow> TrendRounds(const std::vector<StoredRound>& slots,
-                                  const std::vector<StoredRound>& history,
+// for a table that shows no index of every date. The rounds are taken by value: a caller done
+// with them hands their texts over to the rows.
+std::vector<TrendRow> TrendRounds(std::vector<StoredRound> slots, std::vector<StoredRound> history,
                                   const CourseLookup& lookup);
 
 // Gives every row the record's WHS figures (its reductions, and the index in effect after its

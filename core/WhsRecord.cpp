@@ -51,7 +51,9 @@ WhsRecord WhsRecordIndex(const std::vector<DatedDifferential>& differentials)
     WhsRecord record;
     record.ReductionTenths.assign(n, 0);
     record.ExceptionalTenths.assign(n, 0);
+    record.Days.reserve(n);
     std::vector<std::optional<int>> dayNumbers; // of each computed day
+    dayNumbers.reserve(n);
     std::vector<std::int64_t> recent;
     recent.reserve(WhsRecentRounds);
     for (std::size_t first = 0; first < n;) {
@@ -82,7 +84,8 @@ WhsRecord WhsRecordIndex(const std::vector<DatedDifferential>& differentials)
             recent.clear();
             for (std::size_t k = end - counted; k < end; ++k)
                 recent.push_back(differentials[order[k]].Tenths - record.ReductionTenths[order[k]]);
-            std::sort(recent.begin(), recent.end());
+            // The lowest Used of them, in any order: their sum is all that counts.
+            std::nth_element(recent.begin(), recent.begin() + rule.Used, recent.end());
             const std::int64_t sum =
                 std::accumulate(recent.begin(), recent.begin() + rule.Used, std::int64_t{0});
             WhsDay day;

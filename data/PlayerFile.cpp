@@ -77,6 +77,7 @@ std::vector<Core::StoredRound> ReadRounds(const ProfileFile& players, const QStr
     }());
     std::vector<std::string> texts = players.ReadSectionUtf8(name, keys);
     std::vector<Core::StoredRound> rounds;
+    rounds.reserve(Core::SlotCount);
     for (int slot = 1; slot <= Core::SlotCount; ++slot) {
         const auto at = static_cast<std::size_t>(3 * (slot - 1));
         if (std::optional<Core::StoredRound> round =

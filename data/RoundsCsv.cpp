@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
 #include <charconv>
 #include <iterator>
 #include <optional>
@@ -57,7 +58,11 @@ template <typename Text> bool FormulaAfterApostrophes(const Text& text)
 void AppendText(std::string& out, std::string_view text)
 {
     const bool guard = FormulaAfterApostrophes(text);
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    // Looked for in one go along the text: most fields need no quotes.
+    const bool plain = std::none_of(text.cbegin(), text.cend(), [](char c) {
+        return c == ',' || c == '"' || c == '\r' || c == '\n';
+    });
+    if (plain) {
         if (guard)
             out += '\'';
         out += text;
@@ -72,11 +77,6 @@ void AppendText(std::string& out, std::string_view text)
         out += c;
     }
     out += '"';
-}
-
-void AppendTenths(std::string& out, std::int64_t tenths)
-{
-    out += Core::FormatTenths(tenths);
 }
 
 // The decimal digits, as QByteArray::number gives them.
@@ -154,10 +154,11 @@ bool WriteRoundsCsv(const ProfileFile& players, const CourseList& courses,
         if (done.contains(folded))
             continue;
         done.insert(folded);
-        const std::vector<Core::StoredRound> slots = ReadRounds(players, name);
-        const std::vector<Core::StoredRound> left =
+        std::vector<Core::StoredRound> slots = ReadRounds(players, name);
+        std::vector<Core::StoredRound> left =
             history ? RoundsThatLeft(slots, *history, name) : std::vector<Core::StoredRound>{};
-        std::vector<Core::TrendRow> rows = Core::TrendRounds(slots, left, lookup);
+        std::vector<Core::TrendRow> rows =
+            Core::TrendRounds(std::move(slots), std::move(left), lookup);
         if (rows.empty())
             continue;
         Core::SetRecordIndex(rows);
@@ -173,7 +174,7 @@ bool WriteRoundsCsv(const ProfileFile& players, const CourseList& courses,
             AppendNumber(part, round.Score);
             part += ',';
             if (round.Figures) {
-                AppendTenths(part, round.Figures->RatingTenths);
+                Core::AppendTenths(part, round.Figures->RatingTenths);
                 part += ',';
                 AppendNumber(part, round.Figures->Slope);
             } else {
@@ -181,15 +182,15 @@ bool WriteRoundsCsv(const ProfileFile& players, const CourseList& courses,
             }
             part += ',';
             if (round.HasDifferential) {
-                AppendTenths(part, round.Differential);
+                Core::AppendTenths(part, round.Differential);
                 part += ',';
-                AppendTenths(part, round.WhsDifferential);
+                Core::AppendTenths(part, round.WhsDifferential);
             } else {
                 part += ',';
             }
             part += ',';
             if (round.RecordIndex)
-                AppendTenths(part, round.RecordIndex->IndexTenths);
+                Core::AppendTenths(part, round.RecordIndex->IndexTenths);
             part += "\r\n";
         }
         if (part.size() >= ChunkBytes) {
