@@ -31,6 +31,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace Linksmere;
@@ -169,6 +170,18 @@ struct OpenFiles
     Data::CourseList Courses;
     Core::HandicapIndex Index;
 };
+
+// As at a start-up long after the roster's last change: the version held is one its stamp
+// tells, so that the next checked read (an export's) needs no second read of the file. A file
+// the benchmark has only just written and aged would otherwise be read again, or not, by the
+// luck of the clock.
+void StampTold(const Data::ProfileFile& players)
+{
+    if (const auto from = players.StampTellsFrom()) {
+        std::this_thread::sleep_until(*from + std::chrono::milliseconds(1));
+        benchmark::DoNotOptimize(players.Readable());
+    }
+}
 
 // The i-th round of a stream of writes spread over the roster.
 void WriteSomeRound(Data::ProfileFile& players, const Roster& roster, int i)
@@ -602,6 +615,7 @@ void BM_ExportMemory(benchmark::State& state)
     for (auto _ : state) {
         OpenFiles open(roster);
         open.Players.ListSections();
+        StampTold(open.Players);
         const qint64 started = StatusBytes("VmRSS:");
         ResetPeak();
         {
@@ -710,6 +724,7 @@ void BM_ExportToFile(benchmark::State& state)
     Roster& roster = RosterOf(static_cast<int>(state.range(0)));
     OpenFiles open(roster);
     open.Players.ListSections();
+    StampTold(open.Players);
     const QString path = roster.Dir.filePath(QStringLiteral("Rounds.csv"));
     for (auto _ : state) {
         const std::unique_ptr<Data::ProfileFile> players = open.Players.Twin();
