@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -412,16 +413,19 @@ void BM_NewRoundCycle(benchmark::State& state)
 BENCHMARK(BM_NewRoundCycle)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // New Round for one player whose rounds fill the twenty slots, so that every round moves the
-// oldest one to the history: with a history of a thousand rounds already, against the same
-// New Round that keeps nothing (range 0).
+// oldest one to the history of a thousand rounds already, against the same New Round of
+// another player that keeps nothing. The two take turns, so that both meet the same state of
+// the machine (on this one a whole run's writes may all be a third slower than the last's);
+// the case's time is the history's, and "ratio" the medians' ratio.
 void BM_NewRoundHistory(benchmark::State& state)
 {
     Roster& roster = RosterOf(10000);
     const QString history = roster.Dir.filePath(QStringLiteral("History.ini"));
-    const QString name = PlayerName(4321);
+    const QString kept = PlayerName(4321);
+    const QString plain = PlayerName(1234);
     {
-        QByteArray text = '[' + name.toUtf8() + "]\n";
-        for (int n = 1; n <= state.range(0); ++n)
+        QByteArray text = '[' + kept.toUtf8() + "]\n";
+        for (int n = 1; n <= 1000; ++n)
             text += "Round" + QByteArray::number(n) + "Date=2001-01-01\nRound" +
                     QByteArray::number(n) + "Score=90\nRound" + QByteArray::number(n) +
                     "Course=" + CourseName(n % CourseCount).toUtf8() + '\n';
@@ -429,21 +433,39 @@ void BM_NewRoundHistory(benchmark::State& state)
     }
     OpenFiles open(roster);
     Data::ProfileFile historyFile(history);
+    std::vector<double> with;
+    std::vector<double> without;
     int i = 0;
     for (auto _ : state) {
         const QString date = QStringLiteral("2027-01-%1").arg(10 + i % 20);
-        if (state.range(0) == 0)
-            Data::AddRound(open.Players, name, date, 70 + i % 40, CourseName(i % CourseCount));
-        else
-            Data::AddRound(open.Players, historyFile, name, date, 70 + i % 40,
-                           CourseName(i % CourseCount));
-        Switch(open.Players, open.Courses, name, open.Index);
+        const auto timed = [&](bool withHistory) {
+            const auto began = std::chrono::steady_clock::now();
+            if (withHistory)
+                Data::AddRound(open.Players, historyFile, kept, date, 70 + i % 40,
+                               CourseName(i % CourseCount));
+            else
+                Data::AddRound(open.Players, plain, date, 70 + i % 40, CourseName(i % CourseCount));
+            Switch(open.Players, open.Courses, withHistory ? kept : plain, open.Index);
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
+            (withHistory ? with : without).push_back(took.count());
+        };
+        timed(i % 2 == 0);
+        timed(i % 2 != 0);
+        state.SetIterationTime(with.back());
         ++i;
+    }
+    const auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    if (!with.empty()) {
+        state.counters["without_ms"] = median(without) * 1e3;
+        state.counters["ratio"] = median(with) / median(without);
     }
     QFile::remove(history);
     AgeFile(roster.Players);
 }
-BENCHMARK(BM_NewRoundHistory)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NewRoundHistory)->UseManualTime()->MinTime(3)->Unit(benchmark::kMillisecond);
 
 // Import Rounds from CSV of 10,000 rows (100 new players of 100 rounds each) into the 10,000
 // player roster: the plan, then the one change of each file.
@@ -846,18 +868,29 @@ BENCHMARK(BM_PlainExport)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
-    std::map<std::string, double> Times; // real time per iteration, nanoseconds
-    std::map<std::string, double> Peaks; // the peak_files counter, where one is reported
+    std::map<std::string, double> Times;  // real time per iteration, nanoseconds
+    std::map<std::string, double> Peaks;  // the peak_files counter, where one is reported
+    std::map<std::string, double> Ratios; // the ratio counter, where one is reported
 
+    // With repetitions, a case's median stands for it (the mean, deviation and variation
+    // that follow it are no times of the case).
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs)
-            Times[Name(r)] = r.GetAdjustedRealTime() *
-                             benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
-                             benchmark::GetTimeUnitMultiplier(r.time_unit);
+            if (r.run_type != Run::RT_Aggregate || r.aggregate_name == "median")
+                Times[Name(r)] = r.GetAdjustedRealTime() *
+                                 benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
+                                 benchmark::GetTimeUnitMultiplier(r.time_unit);
         for (const Run& r : runs)
-            if (const auto c = r.counters.find("peak_files"); c != r.counters.end())
+            if (const auto c = r.counters.find("peak_files");
+                c != r.counters.end() &&
+                (r.run_type != Run::RT_Aggregate || r.aggregate_name == "median"))
                 Peaks[Name(r)] = c->second;
+        for (const Run& r : runs)
+            if (const auto c = r.counters.find("ratio");
+                c != r.counters.end() &&
+                (r.run_type != Run::RT_Aggregate || r.aggregate_name == "median"))
+                Ratios[Name(r)] = c->second;
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -865,7 +898,7 @@ private:
     // Without the minimum time a case asks for, which the checks do not name.
     static std::string Name(const Run& r)
     {
-        std::string name = r.benchmark_name();
+        std::string name = r.run_name.str();
         if (const auto at = name.find("/min_time:"); at != std::string::npos)
             name.erase(at);
         return name;
@@ -898,8 +931,6 @@ int main(int argc, char** argv)
     const double cycle = t("BM_NewRoundCycle/10000");
     const double startup = t("BM_StartupData/10000");
     const double scan = t("BM_ReadAndScan/10000");
-    const double withoutHistory = t("BM_NewRoundHistory/0");
-    const double withHistory = t("BM_NewRoundHistory/1000");
     const double freshScan = t("BM_ReadFreshAndScan/10000");
 
     int failed = 0;
@@ -938,9 +969,12 @@ int main(int argc, char** argv)
         memory != reporter.Peaks.end())
         check("export's peak over start-up, 100k, in file sizes (< 1)", memory->second,
               memory->second < 1);
+    if (const auto history = reporter.Ratios.find("BM_NewRoundHistory");
+        history != reporter.Ratios.end())
+        check("New Round, 1,000 rounds of history / keeping none (<= 1.2)", history->second,
+              history->second <= 1.2);
     if (fast <= 0 || small <= 0 || naive <= 0 || write <= 0 || floor <= 0 || afterWrite <= 0 ||
-        afterOtherWrite <= 0 || cycle <= 0 || startup <= 0 || scan <= 0 || freshScan <= 0 ||
-        withoutHistory <= 0 || withHistory <= 0)
+        afterOtherWrite <= 0 || cycle <= 0 || startup <= 0 || scan <= 0 || freshScan <= 0)
         return failed == 0 ? 0 : 1; // a filtered run: only the ratios it has
     check("naive switch / player switch at 10,000 players (>= 100)", naive / fast,
           naive / fast >= 100);
@@ -949,8 +983,6 @@ int main(int argc, char** argv)
     check("switch after a write / after another file's write (<= 2)", afterWrite / afterOtherWrite,
           afterWrite / afterOtherWrite <= 2);
     check("New Round cycle / replace the file once (<= 1.5)", cycle / floor, cycle / floor <= 1.5);
-    check("New Round, 1,000 rounds of history / keeping none (<= 1.2)",
-          withHistory / withoutHistory, withHistory / withoutHistory <= 1.2);
     // At start-up the file goes into memory the process has not used before; the reference
     // that reuses its memory is shown beside it.
     check("start-up data / read into fresh memory and scan, 10,000 (<= 5)", startup / freshScan,

@@ -12,9 +12,11 @@ namespace {
 // The line break a new line gets: the style of the file's first break, LF in a new file.
 QByteArray LineBreakOf(const QByteArray& text)
 {
+    // A CR is looked for only before the first LF: a file of LF breaks is not searched to its
+    // end at every write.
     const qsizetype lf = text.indexOf('\n');
-    const qsizetype cr = text.indexOf('\r');
-    if (cr >= 0 && (lf < 0 || cr < lf))
+    const qsizetype cr = QByteArrayView(text).first(lf < 0 ? text.size() : lf).indexOf('\r');
+    if (cr >= 0)
         return (cr + 1 < text.size() && text[cr + 1] == '\n') ? QByteArrayLiteral("\r\n")
                                                               : QByteArrayLiteral("\r");
     return QByteArrayLiteral("\n");
