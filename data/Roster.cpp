@@ -38,6 +38,23 @@ RosterRead TakeRosterRead(const QString& path)
     return RosterRead(path);
 }
 
+namespace {
+
+// The read on a thread of its own when the file is large (and a thread can be had), else when
+// its result is asked for; told which of the two it is.
+template <typename Read> auto Launch(bool large, const Read& read)
+{
+    if (large) {
+        try {
+            return std::async(std::launch::async, read, true);
+        } catch (const std::system_error&) {
+        }
+    }
+    return std::async(std::launch::deferred, read, false);
+}
+
+} // namespace
+
 struct RosterRead::Waiting
 {
     std::mutex Mutex;
@@ -84,21 +101,8 @@ RosterRead::RosterRead(const QString& path) : Wait(std::make_shared<Waiting>())
         // Its checked read parses it; what that found is told at the first use.
         return readSettled(historyPath, onThread, [](const ProfileFile& f) { f.ListSections(); });
     };
-    HistoryResult = std::async(std::launch::deferred, readHistory, false);
-    if (QFileInfo(historyPath).size() >= LargeFile) {
-        try {
-            HistoryResult = std::async(std::launch::async, readHistory, true);
-        } catch (const std::system_error&) {
-        }
-    }
-    if (QFileInfo(path).size() >= LargeFile) {
-        try {
-            Result = std::async(std::launch::async, read, true);
-            return;
-        } catch (const std::system_error&) {
-        }
-    }
-    Result = std::async(std::launch::deferred, read, false);
+    HistoryResult = Launch(QFileInfo(historyPath).size() >= LargeFile, readHistory);
+    Result = Launch(QFileInfo(path).size() >= LargeFile, read);
 }
 
 RosterRead::~RosterRead()
