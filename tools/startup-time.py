@@ -4,7 +4,9 @@
 Runs the built program on an X display again and again, alternating a data directory
 holding copies of the given Players.ini and Courses.ini (copied just before each start, as
 after a restore) with an empty one, and times each start from launch to the mapping of the
-main window. Prints the medians and their ratio.
+main window. Prints the medians, their ratio, and the median of each turn's own ratio: the
+starts of one turn run moments apart, so that figure holds when the machine as a whole speeds
+up or slows down between turns.
 
 With --bare BARE, a bare Qt window of the same size and caption (the benchmark build's
 linksmere_bare_window) is timed in the same turns, as the floor of any start-up.
@@ -119,6 +121,8 @@ def main():
     print(f"start-up with data    {data:8.1f} ms (median of {rounds})")
     print(f"start-up without data {empty:8.1f} ms")
     print(f"ratio                 {data / empty:8.2f}")
+    turns = statistics.median(d / e for d, e in zip(times["data"], times["empty"]))
+    print(f"median of turn ratios {turns:8.2f}")
     if bare:
         floor = statistics.median(times["bare"]) * 1000
         print(f"bare Qt window        {floor:8.1f} ms")
