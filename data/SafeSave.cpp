@@ -383,6 +383,11 @@ DirectoryLock::DirectoryLock(const QString& filePath, WaitClock& wait)
         Taken = Failure{QStringLiteral("%1 is not a regular file").arg(LockFileName())};
         return;
     }
+    // Anyone who may write in a folder without the sticky bit may remove any file in it: a
+    // list they wrote gives them nothing. With the bit, only a list no one else can write is
+    // followed, lest another user have this user's own program remove a file of this user's.
+    SweepTrusted = !(folder.st_mode & S_ISVTX) ||
+                   (st.st_uid == ::geteuid() && !(st.st_mode & (S_IWGRP | S_IWOTH)));
     auto step = std::chrono::nanoseconds(std::chrono::milliseconds(1));
     while (::flock(Fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR)
@@ -526,7 +531,7 @@ void DirectoryLock::RemoveStaleTemporaries()
         Outer->RemoveStaleTemporaries();
         return;
     }
-    if (!Taken || Temporaries.empty())
+    if (!Taken || !SweepTrusted || Temporaries.empty())
         return;
     const int dirFd = ::open(Native(Directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)

@@ -63,7 +63,8 @@ std::chrono::nanoseconds SettleTime();
 // settle. And it notes the name of each temporary file a save under it makes, before the file
 // is made and until it is gone: a save cut off leaves its temporary file listed, and the next
 // holder removes just the listed ones. A file of the user's that only looks like one of them
-// is never touched.
+// is never touched. In a folder where others may write but not remove this user's files (the
+// sticky bit), a list others may write names nothing to remove.
 class DirectoryLock
 {
 public:
@@ -108,6 +109,9 @@ private:
     Outcome<> Taken = Failure{};
     std::vector<FileStamp> Noted;
     std::vector<QByteArray> Temporaries;
+    // Whether the listed names are this user's own, or the list's writers could remove the
+    // files themselves anyway.
+    bool SweepTrusted = false;
     std::pair<dev_t, ino_t> Folder{};
     QString Directory;
     bool FolderToFlush = false;

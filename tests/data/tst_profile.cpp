@@ -1422,6 +1422,45 @@ private Q_SLOTS:
             QVERIFY2(QFile::exists(Dir.filePath(name)), qPrintable(name));
     }
 
+    // Where others may write in the folder but not remove this user's files, a list of
+    // temporaries they could have written removes nothing; elsewhere a listed leftover goes.
+    void ListOthersMayWriteInStickyFolder_data()
+    {
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<int>("lockMode");
+        QTest::addColumn<bool>("removed");
+
+        QTest::newRow("sticky, list others may write") << 01777 << 0666 << false;
+        QTest::newRow("sticky, list the group may write") << 01770 << 0660 << false;
+        QTest::newRow("sticky, list this user's alone") << 01777 << 0600 << true;
+        QTest::newRow("no sticky bit, list others may write") << 0777 << 0666 << true;
+    }
+    void ListOthersMayWriteInStickyFolder()
+    {
+        QFETCH(int, folderMode);
+        QFETCH(int, lockMode);
+        QFETCH(bool, removed);
+
+        WriteBytes("[A]\n");
+        const QString listed = Dir.filePath(".Players.ini.linksmere-Ab12Cd");
+        {
+            QFile f(listed);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[A]\nmine");
+        }
+        const QString lockPath = Dir.filePath(".linksmere.lock");
+        {
+            QFile lock(lockPath);
+            QVERIFY(lock.open(QIODevice::WriteOnly));
+            lock.write("temporary .Players.ini.linksmere-Ab12Cd\n");
+        }
+        QCOMPARE(::chmod(Native(lockPath).constData(), mode_t(lockMode)), 0);
+        QCOMPARE(::chmod(Native(Dir.path()).constData(), mode_t(folderMode)), 0);
+        PutText(ProfileFile(FilePath), "A", "K", "1");
+        QCOMPARE(Bytes(), QByteArray("[A]\nK=1\n"));
+        QCOMPARE(!QFile::exists(listed), removed);
+    }
+
     void OwnerAndGroupKept()
     {
         if (::geteuid() != 0)
