@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QScreen>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QTabWidget>
@@ -560,6 +561,11 @@ void ShowTrendForm()
         return;
     if (!TrendForm) {
         TrendForm = new TTrendForm(MainForm->PlayersFile(), MainForm->HistoryFile());
+        // A screen smaller than its usual size gets a window that fits it, frame and panels
+        // included.
+        if (const QScreen* screen = MainForm->screen())
+            TrendForm->resize(
+                TrendForm->size().boundedTo(screen->availableGeometry().size() * 9 / 10));
         // No parent, so that it is a window of its own; it goes when the main window goes.
         QObject::connect(MainForm, &QObject::destroyed, [] {
             delete TrendForm;

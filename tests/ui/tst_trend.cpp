@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QScopeGuard>
 #include <QTableWidget>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -152,6 +153,11 @@ private Q_SLOTS:
                         Qt::ControlModifier);
         QCOMPARE(TrendForm, first);
         QVERIFY(TrendForm->isVisible());
+        // The test screen (800 x 800) is narrower than the window's usual width.
+        const QSize available = MainForm->screen()->availableGeometry().size();
+        QVERIFY2(available.width() * 9 / 10 < 780, "a screen too large to show the fit");
+        QVERIFY(TrendForm->width() <= available.width() * 9 / 10);
+        QVERIFY(TrendForm->height() <= available.height() * 9 / 10);
     }
 
     // Worked by hand: WHS differentials are 113 x (score - rating) / slope rounded half up;
