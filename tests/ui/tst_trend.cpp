@@ -21,8 +21,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QScopeGuard>
-#include <QTableWidget>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
