@@ -157,6 +157,11 @@ std::optional<std::chrono::system_clock::time_point> ProfileFile::StampTellsFrom
     return ClockTime(Detail::StampTellsFrom(State->Stamp));
 }
 
+std::chrono::system_clock::time_point ProfileFile::Now()
+{
+    return ClockTime(Detail::SinceEpoch(Detail::Now()));
+}
+
 std::optional<std::chrono::system_clock::time_point>
 ProfileFile::StampTellsFrom(const QString& fileName)
 {

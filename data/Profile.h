@@ -149,6 +149,8 @@ public:
     // no regular file to look at.
     static std::optional<std::chrono::system_clock::time_point>
     StampTellsFrom(const QString& fileName);
+    // The clock these moments are told by (the system's, or the testing seam's).
+    static std::chrono::system_clock::time_point Now();
 
     // Every section header in file order, duplicates included.
     QStringList ListSections() const;

@@ -2,6 +2,7 @@
 
 #include "NameOrder.h"
 #include "PlayerFile.h"
+#include "Seams.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -21,7 +22,20 @@ QString DataDirectoryOverride;
 QString EarlyRosterPath;
 RosterRead EarlyRoster;
 
+using ReadAheadWait =
+    std::function<void(std::chrono::system_clock::time_point, const std::function<bool()>&)>;
+ReadAheadWait& ReadAheadWaitHook()
+{
+    static ReadAheadWait hook;
+    return hook;
+}
+
 } // namespace
+
+void SetReadAheadWait(ReadAheadWait wait)
+{
+    ReadAheadWaitHook() = std::move(wait);
+}
 
 QStringList SortedPlayerNames(const ProfileFile& players)
 {
@@ -70,15 +84,22 @@ RosterRead::RosterRead(const QString& path) : Wait(std::make_shared<Waiting>())
     // goes on all the same: the window would otherwise do the same read itself.
     const auto readSettled = [wait = Wait](const QString& file, bool onThread, const auto& use) {
         const auto waitFor = [&](std::chrono::system_clock::time_point moment) {
-            std::unique_lock lock(wait->Mutex);
-            wait->Wake.wait_until(lock, moment, [&] { return wait->Wanted; });
-            return std::chrono::system_clock::now() >= moment;
+            if (const ReadAheadWait& hook = ReadAheadWaitHook()) {
+                hook(moment, [&] {
+                    const std::lock_guard lock(wait->Mutex);
+                    return wait->Wanted;
+                });
+            } else {
+                std::unique_lock lock(wait->Mutex);
+                wait->Wake.wait_until(lock, moment, [&] { return wait->Wanted; });
+            }
+            return ProfileFile::Now() >= moment;
         };
         // A file changed moments ago would be read twice, now and again once its stamp can
         // tell; a short wait for that moment costs less than the first read.
         constexpr auto ShortWait = std::chrono::milliseconds(100);
         if (const auto tellsFrom = ProfileFile::StampTellsFrom(file);
-            onThread && tellsFrom && *tellsFrom - std::chrono::system_clock::now() < ShortWait)
+            onThread && tellsFrom && *tellsFrom - ProfileFile::Now() < ShortWait)
             waitFor(*tellsFrom);
         auto read = std::make_unique<ProfileFile>(file);
         use(*read);

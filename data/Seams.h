@@ -47,6 +47,14 @@ void SetReadFaultHook(std::function<int(ReadStep)> hook);
 // system says of the file, for the freshness check. Pass nullptr to remove them.
 void SetFreshnessSeams(std::function<timespec()> clock, std::function<void(struct stat&)> stat);
 
+// When set, a read ahead waits through wait for the moment its file's stamp can tell the
+// version (a time of the clock above), instead of the system's timed wait: wait returns once
+// that moment has come or wanted() holds (the roster is asked for). Pass nullptr to restore
+// the system's wait.
+void SetReadAheadWait(std::function<void(std::chrono::system_clock::time_point moment,
+                                         const std::function<bool()>& wanted)>
+                          wait);
+
 // When set, every wait of a write (for the folder lock, for a file another program changed to
 // settle) goes through sleep instead of the system's, and such a file counts as settled once
 // settle has passed since its last change (a second without it). Pass nullptr and nothing to

@@ -7,10 +7,15 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -93,55 +98,102 @@ private Q_SLOTS:
     // can tell that version from a later one (waiting for that moment when it is near, reading
     // it again when it is not), so the window's first reads need only a stat, and a version
     // written meanwhile is the one listed. Taken before that moment, the roster comes at once.
+    // The clock stands still unless the test moves it past the moment.
     void RosterReadAhead_data()
     {
         QTest::addColumn<int>("stampAheadMs");
         QTest::addColumn<bool>("rewrite");
-        QTest::addColumn<int>("takeAfterMs");
+        QTest::addColumn<bool>("momentComes");
         QTest::addColumn<QString>("firstName");
         QTest::addColumn<bool>("stampTells");
+        QTest::addColumn<int>("opens");
 
-        QTest::newRow("changed moments ago") << 60 << false << 300 << "Player 0000" << true;
+        QTest::newRow("changed moments ago") << 60 << false << true << "Player 0000" << true << 1;
         QTest::newRow("rewritten while the thread waits")
-            << 60 << true << 300 << "A newcomer" << true;
-        QTest::newRow("stamp beyond a short wait") << 150 << false << 500 << "Player 0000" << true;
-        QTest::newRow("taken while the thread waits") << 60 << false << 0 << "Player 0000" << false;
+            << 60 << true << true << "A newcomer" << true << 1;
+        QTest::newRow("stamp beyond a short wait")
+            << 150 << false << true << "Player 0000" << true << 2;
+        QTest::newRow("taken while the thread waits")
+            << 60 << false << false << "Player 0000" << false << 1;
         QTest::newRow("taken long before the stamp tells")
-            << 3600 * 1000 << false << 0 << "Player 0000" << false;
+            << 3600 * 1000 << false << false << "Player 0000" << false << 1;
     }
     void RosterReadAhead()
     {
         QFETCH(int, stampAheadMs);
         QFETCH(bool, rewrite);
-        QFETCH(int, takeAfterMs);
+        QFETCH(bool, momentComes);
         QFETCH(QString, firstName);
         QFETCH(bool, stampTells);
+        QFETCH(int, opens);
+
+        static std::atomic<qint64> clockMs;
+        clockMs = QDateTime::currentMSecsSinceEpoch();
+        const qint64 start = clockMs;
+        SetFreshnessSeams(
+            [] {
+                const qint64 ms = clockMs;
+                return timespec{time_t(ms / 1000), long(ms % 1000) * 1000000};
+            },
+            nullptr);
+        std::atomic<int> waits = 0;
+        SetReadAheadWait([&](std::chrono::system_clock::time_point moment,
+                             const std::function<bool()>& wanted) {
+            ++waits;
+            const auto now = [] {
+                return std::chrono::system_clock::time_point(std::chrono::milliseconds(clockMs));
+            };
+            while (!wanted() && now() < moment)
+                std::this_thread::yield();
+        });
+        std::atomic<int> opened = 0;
+        SetReadFaultHook([&](ReadStep step) {
+            opened += step == ReadStep::Open;
+            return 0;
+        });
+        const auto cleanup = qScopeGuard([] {
+            SetReadFaultHook(nullptr);
+            SetReadAheadWait(nullptr);
+            SetFreshnessSeams(nullptr, nullptr);
+        });
+        // Until the thread waits: the test's steps then come at a known point of its read.
+        const auto untilWaiting = [&](int count) {
+            QDeadlineTimer deadline(10000);
+            while (waits < count && !deadline.hasExpired())
+                std::this_thread::yield();
+            QVERIFY(waits >= count);
+        };
 
         // Over the size that is read on a thread.
         QByteArray text;
         for (int p = 0; p < 1100; ++p)
             text += "[Player " + QByteArray::number(p).rightJustified(4, '0') +
                     "]\nNote=" + QByteArray(1000, 'x') + '\n';
-        // A stamp ahead of the clock keeps the version from telling until then, however long
-        // the thread takes to start.
+        // A stamp ahead of the clock keeps the version from telling until then.
         const auto writeAhead = [&](const QByteArray& bytes) {
             QVERIFY(WriteAll(PlayersPath(), bytes));
-            const qint64 ahead = QDateTime::currentMSecsSinceEpoch() + stampAheadMs;
+            const qint64 ahead = start + stampAheadMs;
             const timespec times[2] = {{0, UTIME_OMIT}, {ahead / 1000, (ahead % 1000) * 1000000}};
             QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(PlayersPath()).constData(), times, 0),
                      0);
         };
         writeAhead(text);
         RosterRead read(PlayersPath());
-        if (rewrite) {
-            QTest::qSleep(20);
+        untilWaiting(1);
+        if (rewrite)
             writeAhead("[A newcomer]\n" + text);
+        if (momentComes) {
+            // Past the moment the stamp tells from, and past the file's change time as well:
+            // the system set that as the test wrote.
+            clockMs = QDateTime::currentMSecsSinceEpoch() + stampAheadMs + 1000;
         }
-        QTest::qSleep(takeAfterMs);
         const Roster roster = read.Take();
         QCOMPARE(roster.SortedNames.value(0), firstName);
         QCOMPARE(roster.SortedNames.size(), rewrite ? 1101 : 1100);
         QCOMPARE(!roster.File->StampTellsFrom().has_value(), stampTells);
+        // The roster is read twice only where the moment was too far off to wait for; one more
+        // open is the look for a History.ini beside it.
+        QCOMPARE(int(opened), opens + 1);
     }
 };
 
