@@ -412,6 +412,29 @@ void BM_NewRoundCycle(benchmark::State& state)
 }
 BENCHMARK(BM_NewRoundCycle)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+double Median(std::vector<double> v)
+{
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point began)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+}
+
+// The floor for any crash-safe write: the bytes once to a temporary file, flushed, renamed
+// over the target.
+void ReplaceOnce(const QByteArray& bytes, const QByteArray& target)
+{
+    const QByteArray temp = target + ".tmp";
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    benchmark::DoNotOptimize(::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())));
+    ::fsync(fd);
+    ::close(fd);
+    ::rename(temp.constData(), target.constData());
+}
+
 // New Round for one player whose rounds fill the twenty slots, so that every round moves the
 // oldest one to the history of a thousand rounds already, against the same New Round of
 // another player that keeps nothing. The two take turns, so that both meet the same state of
@@ -454,13 +477,9 @@ void BM_NewRoundHistory(benchmark::State& state)
         state.SetIterationTime(with.back());
         ++i;
     }
-    const auto median = [](std::vector<double> v) {
-        std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
-        return v[v.size() / 2];
-    };
     if (!with.empty()) {
-        state.counters["without_ms"] = median(without) * 1e3;
-        state.counters["ratio"] = median(with) / median(without);
+        state.counters["without_ms"] = Median(without) * 1e3;
+        state.counters["ratio"] = Median(with) / Median(without);
     }
     QFile::remove(history);
     AgeFile(roster.Players);
@@ -504,7 +523,11 @@ BENCHMARK(BM_ImportRounds)->Unit(benchmark::kMillisecond);
 
 // The four record commands as the main window runs them, each one replacement of the file
 // (New Round with the history beside it, as the window writes it). What a command changes is
-// put back between the timed turns, untimed, so that the file keeps its size.
+// put back between the timed turns, untimed, so that the file keeps its size. Each command
+// takes turns with its floor, a file of the same size replaced once, so that both meet the
+// same state of the machine (the floor's own case runs minutes later, when whole runs of
+// writes may be a third faster or slower); the case's time is the command's, and "ratio" the
+// medians' ratio.
 enum class Command
 {
     NewRound,
@@ -513,43 +536,43 @@ enum class Command
     DeletePlayer,
 };
 
-void RunCommand(Command command, Data::ProfileFile& players, Data::ProfileFile& history,
-                const Roster& roster, int i, benchmark::State& state)
+// The command's seconds; what it changed is put back afterwards.
+double RunCommand(Command command, Data::ProfileFile& players, Data::ProfileFile& history,
+                  const Roster& roster, int i)
 {
     const QString name = PlayerName((i * 7919) % roster.Count);
+    const auto began = std::chrono::steady_clock::now();
     switch (command) {
     case Command::NewRound:
         Data::AddRound(players, history, name, QStringLiteral("2027-02-%1").arg(10 + i % 18),
                        70 + i % 40, CourseName(i % CourseCount));
-        return;
+        return SecondsSince(began);
     case Command::DeleteRound: {
         const std::optional<Core::StoredRound> shown = Data::ReadRound(players, name, 1);
         Data::DeleteShownRound(players, name, *shown);
-        state.PauseTiming();
+        const double took = SecondsSince(began);
         Testing::WriteRound(players, name, 1, QString::fromStdString(shown->Date), shown->Score,
                             QString::fromStdString(shown->Course));
-        state.ResumeTiming();
-        return;
+        return took;
     }
     case Command::NewPlayer: {
         const QString fresh = name + QStringLiteral(" Junior");
         Data::AddPlayer(players, fresh);
-        state.PauseTiming();
+        const double took = SecondsSince(began);
         Data::ErasePlayer(players, fresh);
-        state.ResumeTiming();
-        return;
+        return took;
     }
     case Command::DeletePlayer: {
         const std::vector<Core::StoredRound> rounds = Data::ReadRounds(players, name);
         Data::ErasePlayer(players, history, name);
-        state.PauseTiming();
+        const double took = SecondsSince(began);
         for (const Core::StoredRound& r : rounds)
             Testing::WriteRound(players, name, r.Slot, QString::fromStdString(r.Date), r.Score,
                                 QString::fromStdString(r.Course));
-        state.ResumeTiming();
-        return;
+        return took;
     }
     }
+    return 0;
 }
 
 void BM_RecordCommand(benchmark::State& state)
@@ -561,15 +584,38 @@ void BM_RecordCommand(benchmark::State& state)
     OpenFiles open(roster);
     Data::ProfileFile historyFile(history);
     open.Players.ListSections();
+    QFile in(roster.Players);
+    in.open(QIODevice::ReadOnly);
+    const QByteArray bytes = in.readAll();
+    const QByteArray copy = QFile::encodeName(roster.Dir.filePath(QStringLiteral("Copy.ini")));
+    std::vector<double> commands;
+    std::vector<double> floors;
     int i = 0;
-    for (auto _ : state)
-        RunCommand(command, open.Players, historyFile, roster, i++, state);
+    for (auto _ : state) {
+        const auto floorTurn = [&] {
+            const auto began = std::chrono::steady_clock::now();
+            ReplaceOnce(bytes, copy);
+            floors.push_back(SecondsSince(began));
+        };
+        if (i % 2 == 0)
+            floorTurn();
+        commands.push_back(RunCommand(command, open.Players, historyFile, roster, i));
+        if (i % 2 != 0)
+            floorTurn();
+        state.SetIterationTime(commands.back());
+        ++i;
+    }
+    if (!commands.empty()) {
+        state.counters["floor_ms"] = Median(floors) * 1e3;
+        state.counters["ratio"] = Median(commands) / Median(floors);
+    }
     QFile::remove(history);
     AgeFile(roster.Players);
 }
 BENCHMARK(BM_RecordCommand)
     ->ArgNames({"players", "command"})
     ->ArgsProduct({{10000, 50000, 100000}, {0, 1, 2, 3}})
+    ->UseManualTime()
     ->MinTime(2)
     ->Unit(benchmark::kMillisecond);
 
@@ -616,7 +662,7 @@ void BM_WriteMemory(benchmark::State& state)
         int i = 0;
         for (int turn = 0; turn < 2; ++turn)
             for (int c = 0; c <= static_cast<int>(Command::DeletePlayer); ++c)
-                RunCommand(static_cast<Command>(c), open.Players, historyFile, roster, i++, state);
+                RunCommand(static_cast<Command>(c), open.Players, historyFile, roster, i++);
         above = std::max(above, static_cast<double>(StatusBytes("VmHWM:") - started) / fileSize);
     }
     QFile::remove(history);
@@ -698,8 +744,7 @@ BENCHMARK(BM_RemoveDuplicates)
     ->Args({10000, 1})
     ->Unit(benchmark::kMillisecond);
 
-// The floor for any crash-safe write: the file's bytes once to a temporary file, flushed,
-// renamed over the file.
+// The floor for any crash-safe write, the file's bytes replaced once, as a case of its own.
 void BM_ReplaceFileOnce(benchmark::State& state)
 {
     Roster& roster = RosterOf(static_cast<int>(state.range(0)));
@@ -707,14 +752,8 @@ void BM_ReplaceFileOnce(benchmark::State& state)
     in.open(QIODevice::ReadOnly);
     const QByteArray bytes = in.readAll();
     const QByteArray target = QFile::encodeName(roster.Dir.filePath(QStringLiteral("Copy.ini")));
-    const QByteArray temp = target + ".tmp";
-    for (auto _ : state) {
-        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        benchmark::DoNotOptimize(::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())));
-        ::fsync(fd);
-        ::close(fd);
-        ::rename(temp.constData(), target.constData());
-    }
+    for (auto _ : state)
+        ReplaceOnce(bytes, target);
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_ReplaceFileOnce)
@@ -941,15 +980,14 @@ int main(int argc, char** argv)
     std::printf("\nTargets\n");
     const char* commands[] = {"New Round", "Delete Round", "New Player", "Delete Player"};
     for (const int players : {10000, 50000, 100000}) {
-        const double once = t(("BM_ReplaceFileOnce/" + std::to_string(players)).c_str());
         for (int c = 0; c < 4; ++c) {
-            const double command = t(("BM_RecordCommand/players:" + std::to_string(players) +
-                                      "/command:" + std::to_string(c))
-                                         .c_str());
-            if (once > 0 && command > 0)
+            const auto ratio =
+                reporter.Ratios.find("BM_RecordCommand/players:" + std::to_string(players) +
+                                     "/command:" + std::to_string(c));
+            if (ratio != reporter.Ratios.end())
                 check(std::string(commands[c]) + ", " + std::to_string(players / 1000) +
                           "k / replace the file once (<= 1.3)",
-                      command / once, command / once <= 1.3);
+                      ratio->second, ratio->second <= 1.3);
         }
     }
     if (const auto memory = reporter.Peaks.find("BM_WriteMemory/100000/iterations:1");
