@@ -469,8 +469,7 @@ void BM_NewRoundHistory(benchmark::State& state)
             else
                 Data::AddRound(open.Players, plain, date, 70 + i % 40, CourseName(i % CourseCount));
             Switch(open.Players, open.Courses, withHistory ? kept : plain, open.Index);
-            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
-            (withHistory ? with : without).push_back(took.count());
+            (withHistory ? with : without).push_back(SecondsSince(began));
         };
         timed(i % 2 == 0);
         timed(i % 2 != 0);
@@ -916,24 +915,25 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs)
-            if (r.run_type != Run::RT_Aggregate || r.aggregate_name == "median")
+            if (StandsForCase(r))
                 Times[Name(r)] = r.GetAdjustedRealTime() *
                                  benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
                                  benchmark::GetTimeUnitMultiplier(r.time_unit);
         for (const Run& r : runs)
             if (const auto c = r.counters.find("peak_files");
-                c != r.counters.end() &&
-                (r.run_type != Run::RT_Aggregate || r.aggregate_name == "median"))
+                c != r.counters.end() && StandsForCase(r))
                 Peaks[Name(r)] = c->second;
         for (const Run& r : runs)
-            if (const auto c = r.counters.find("ratio");
-                c != r.counters.end() &&
-                (r.run_type != Run::RT_Aggregate || r.aggregate_name == "median"))
+            if (const auto c = r.counters.find("ratio"); c != r.counters.end() && StandsForCase(r))
                 Ratios[Name(r)] = c->second;
         ConsoleReporter::ReportRuns(runs);
     }
 
 private:
+    static bool StandsForCase(const Run& r)
+    {
+        return r.run_type != Run::RT_Aggregate || r.aggregate_name == "median";
+    }
     // Without the minimum time a case asks for, which the checks do not name.
     static std::string Name(const Run& r)
     {
